@@ -1,0 +1,40 @@
+#pragma once
+#include <QString>
+
+// Every message box and question of the program, identified by what it asks,
+// never by its text. Tests answer them with a script.
+enum class Prompt {
+    AppError,             // エラーが発生しました。
+    MemoFolderMissing,    // 前回までのメモフォルダが存在しません。…
+    CannotWrite,          // 書き込みができません
+    MemoFolderTooLong,    // memo folder path does not fit info.dat
+    SettingsUnwritable,   // info.dat cannot be written
+    FolderCapacity,       // メモが最大3000枚を超えました。…
+    MaxFiles,             // 最大ファイル数に達しました。…
+    DeleteBlank,          // このページは削除できません
+    ConfirmTrash,         // ゴミ箱へ移動します
+    ConfirmDelete,        // 削除します
+    SaveFailed,           // a memo could not be written
+    LoadFailed,           // a memo could not be read
+    DeleteFailed,         // a memo could not be deleted or trashed
+    EditedFileDeleted,    // 編集中のメモファイルが削除されました。…
+    EditedFileOverwritten,// 編集中のメモが上書きされました。…
+    ConfirmOverwriteCopy, // コピーされたファイルを編集中のメモで上書きします。…
+};
+
+enum class Buttons { Ok, OkCancel, YesNo };
+enum class Icon { None, Information, Warning, Critical };
+enum class Answer { Ok, Cancel, Yes, No };
+
+struct PromptText {
+    QString text;
+    QString caption;
+    Buttons buttons = Buttons::Ok;
+    Icon icon = Icon::None;
+};
+
+class Prompter {
+public:
+    virtual ~Prompter() = default;
+    virtual Answer ask(Prompt id, const PromptText& what) = 0;
+};

@@ -1,0 +1,54 @@
+#pragma once
+// Memo file format and safe writing.
+// A memo file is its text's CP932 bytes with CR LF line ends: no BOM, no header,
+// no added final line end.
+
+#include "platform/file_ops.h"
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QString>
+
+namespace memofile {
+
+// File bytes to sheet text: CR LF, lone CR and lone LF each become one line
+// break; a NUL ends the text. The sheet (QPlainTextEdit) holds "\n" breaks.
+QString decodeMemo(const QByteArray& bytes);
+
+// Sheet text to file bytes: CP932 with CR LF. `lossless` tells whether every
+// character could be held.
+QByteArray encodeMemo(const QString& text, bool* lossless = nullptr);
+
+// "yyyymmddhhnnss" + tenths digit + ".TXT".
+QString memoFileName(const QDateTime& localTime);
+
+// Reads and decodes a memo; false when the file cannot be read.
+bool loadMemo(const QString& path, QString& text);
+
+struct WriteResult {
+    FileOpError error = FileOpError::None;
+    QString step;          // which step failed, for the message to the user
+    bool ok() const { return error == FileOpError::None; }
+};
+
+// Writes `bytes` over an existing memo so that a crash at any point leaves the
+// old or the new text: journal (synced) in `journalFolder`, overwrite in place
+// (which keeps the birth time), truncate, sync, drop the journal.
+WriteResult writeMemo(FileOps& ops, const QString& journalFolder, const QString& path,
+                      const QByteArray& bytes);
+
+// Creates a new memo file exclusively with `bytes`; never replaces a file.
+WriteResult createMemo(FileOps& ops, const QString& path, const QByteArray& bytes);
+
+// Creates a new memo in `memoFolder` named from `startTime`; when that name is
+// taken, the next tenth of a second is tried (up to a bound). On success
+// `createdPath` is the file's full path.
+WriteResult createNewMemo(FileOps& ops, const QString& memoFolder, const QDateTime& startTime,
+                          const QByteArray& bytes, QString& createdPath);
+
+// Settles a journal left by a crash: incomplete → deleted; memo already equal →
+// deleted; otherwise its text is written back to the memo. Returns the number of
+// memos put back.
+int recoverJournals(FileOps& ops, const QString& journalFolder);
+
+} // namespace memofile

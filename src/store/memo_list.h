@@ -1,0 +1,73 @@
+#pragma once
+#include "platform/file_times.h"
+
+#include <QString>
+#include <array>
+#include <vector>
+
+constexpr int maxMemoFiles = 3000;
+constexpr int memoListSize = 3002;
+
+struct MemoEntry {
+    QString path;              // empty for the blank entry and every entry above it
+    LocalFileTime created = 0;
+    LocalFileTime updated = 0;
+};
+
+// Entry 0 is never used; 1..pageCount-1 are memo files in display order;
+// entry pageCount is the blank entry. Always memoListSize entries.
+class MemoList {
+public:
+    MemoList() : entries_(memoListSize) {}
+
+    MemoEntry& operator[](int i) { return entries_[static_cast<size_t>(i)]; }
+    const MemoEntry& operator[](int i) const { return entries_[static_cast<size_t>(i)]; }
+    static constexpr int size() { return memoListSize; }
+
+    // Any number outside 1..pageCount, or an empty path, is the blank sheet.
+    bool isBlank(int entry, int pageCount) const;
+
+    // Removes entry t (1 <= t < pageCount) by shifting later entries down.
+    // Returns the new pageCount.
+    int removeEntry(int t, int pageCount);
+
+private:
+    std::vector<MemoEntry> entries_;
+};
+
+// Fills entries 1..n of `list` from the *.txt files (any letter case, no
+// directories) of `memoFolder` (which ends with the separator), at most
+// maxMemoFiles, in listing order; empties every entry after them. Returns n + 1.
+// A folder that cannot be listed gives 1.
+int scanMemoFolder(const QString& memoFolder, MemoList& list);
+
+// Creation and last-write time of a file; false (nothing stored) when the file
+// cannot be examined.
+bool readMemoTimes(const QString& path, LocalFileTime& created, LocalFileTime& updated);
+
+// How many *.txt files the folder holds, counting no further than maxMemoFiles + 1.
+int countMemoFiles(const QString& memoFolder);
+
+// Sorts entries 1..pageCount-1 oldest first by created (order 1) or updated
+// (any other order), giving exactly the order of the exchange sort below.
+void sortMemoList(MemoList& list, int pageCount, int order);
+
+// The literal exchange sort: kept as the reference the fast path must equal.
+void exchangeSortMemoList(MemoList& list, int pageCount, int order);
+
+// "2001/6/25 9:05", plus "    Update:" and the update time when it differs.
+QString formatDateLabel(const MemoEntry& entry);
+
+// The change watch's folder comparison. Keeps lastSeenFileCount between calls.
+class MemoFolderCheck {
+public:
+    enum class Outcome { Unchanged, Changed, ChangedOverCapacity };
+    // Changed when the *.txt count differs from the last call (over capacity when
+    // that count is maxMemoFiles or more), or when a listed file's path is missing
+    // from `list` or its times differ. Linear in the number of memos.
+    Outcome check(const QString& memoFolder, const MemoList& list, int pageCount);
+    int lastSeenFileCount() const { return lastSeenFileCount_; }
+
+private:
+    int lastSeenFileCount_ = 0;
+};
