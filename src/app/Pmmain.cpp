@@ -1,1 +1,247 @@
-// placeholder
+#include "app/Pmmain.h"
+
+#include "platform/platform_services.h"
+#include "platform/single_instance.h"
+#include "view/sheet_widgets.h"
+
+#include <QApplication>
+#include <QFrame>
+#include <QIcon>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QSlider>
+#include <QSystemTrayIcon>
+#include <QTimer>
+#include <QToolButton>
+#include <QWindow>
+
+namespace {
+
+// The design's geometry counts the outer window (frame included); these are
+// the frame sizes it assumes, so the sheets sit where the design puts them
+// whatever decorations the window manager draws.
+constexpr int designFrameExtraWidth = 8;
+constexpr int designFrameExtraHeight = 27;
+
+const char* const slotNames[slotCount] = {"M2", "M1", "0", "P1", "P2"};
+
+QToolButton* makeToolButton(QWidget* parent, const char* name, const char* icon)
+{
+    auto* b = new QToolButton(parent);
+    b->setObjectName(QString::fromLatin1(name));
+    b->setIcon(QIcon(QString::fromLatin1(icon)));
+    b->setAutoRaise(true);
+    b->setFocusPolicy(Qt::NoFocus);
+    return b;
+}
+
+} // namespace
+
+TfrmPirupoMemo::TfrmPirupoMemo(const MainWindowDeps& deps, QWidget* parent)
+    : QWidget(parent), deps_(deps)
+{
+    setObjectName(QStringLiteral("frmPirupoMemo"));
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                   Qt::WindowSystemMenuHint | Qt::WindowMaximizeButtonHint |
+                   Qt::WindowCloseButtonHint);
+    setWindowIcon(QIcon(QStringLiteral(":/icons/pirupomemo.svg")));
+    setAutoFillBackground(true);
+    QPalette p = palette();
+    p.setColor(QPalette::Window, QColor(0xD4, 0xD0, 0xC8));
+    setPalette(p);
+    // Form bounds until the settings file gives a rectangle.
+    move(495, 176);
+    resize(447 - designFrameExtraWidth, 512 - designFrameExtraHeight);
+    buildControls();
+    qApp->installEventFilter(this);
+}
+
+TfrmPirupoMemo::~TfrmPirupoMemo()
+{
+    qApp->removeEventFilter(this);
+    setTrayIcon(false);
+}
+
+void TfrmPirupoMemo::adoptInstanceGuard(std::unique_ptr<InstanceGuard> guard)
+{
+    guard_ = std::move(guard);
+    if (guard_)
+        connect(guard_.get(), &InstanceGuard::handOverReceived, this, [this] {
+            // A hand-over during start-up is ignored; bringToFront checks appReady.
+            bringToFront();
+        });
+}
+
+void TfrmPirupoMemo::buildControls()
+{
+    // Shadows first, so every sheet paints over its own shadow.
+    for (int k = -2; k <= 2; ++k) {
+        const size_t s = static_cast<size_t>(slotIndex(k));
+        auto* shape = new ShadowShape(this);
+        shape->setObjectName(QStringLiteral("shpMemo") + QLatin1String(slotNames[s]));
+        shp_[s] = shape;
+    }
+    for (int k = -2; k <= 2; ++k) {
+        const size_t s = static_cast<size_t>(slotIndex(k));
+        const bool editable = k >= -1 && k <= 1;
+        auto* edit = new SheetEdit(k, editable, this);
+        edit->setObjectName(QStringLiteral("memMemo") + QLatin1String(slotNames[s]));
+        edit->move(memoLeft, 0);
+        mem_[s] = edit;
+        if (editable) {
+            connect(edit, &QPlainTextEdit::textChanged, this, [this, k] { sheetTextChanged(k); });
+            connect(edit, &SheetEdit::focusEntered, this, [this](int o) { sheetFocusIn(o); });
+            connect(edit, &SheetEdit::focusLeft, this, [this](int o) { sheetFocusOut(o); });
+        }
+    }
+    for (int k = -2; k <= 2; ++k) {
+        const size_t s = static_cast<size_t>(slotIndex(k));
+        auto* label = new QLabel(this);
+        label->setObjectName(QStringLiteral("labDate") + QLatin1String(slotNames[s]));
+        label->setTextFormat(Qt::PlainText);
+        label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        label->setAttribute(Qt::WA_TranslucentBackground);
+        QPalette lp = label->palette();
+        lp.setColor(QPalette::WindowText, Qt::white);
+        label->setPalette(lp);
+        labDate_[s] = label;
+    }
+
+    labPage_ = new QLabel(this);
+    labPage_->setObjectName(QStringLiteral("labPage"));
+    labPage_->setTextFormat(Qt::PlainText);
+    labPage_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+
+    btnCamera_ = makeToolButton(this, "btnCamera", ":/icons/camera.svg");
+    btnPrint_ = makeToolButton(this, "btnPrint", ":/icons/print.svg");
+    btnDelete_ = makeToolButton(this, "btnDelete", ":/icons/delete.svg");
+    for (QToolButton* b : {btnCamera_, btnPrint_, btnDelete_}) {
+        b->resize(sheetButtonWidth, sheetButtonHeight);
+        b->setIconSize(QSize(16, 16));
+    }
+    connect(btnDelete_, &QToolButton::clicked, this, [this] { btnDeleteClick(); });
+
+    barPosi_ = new QSlider(Qt::Vertical, this);
+    barPosi_->setObjectName(QStringLiteral("barPosi"));
+    barPosi_->setMinimum(1);
+    barPosi_->setMaximum(1);
+    barPosi_->setPageStep(10);
+    barPosi_->setSingleStep(1);
+    barPosi_->setTickPosition(QSlider::TicksBothSides);
+    barPosi_->setTickInterval(1);
+    btnPrev_ = makeToolButton(this, "btnPrev", ":/icons/up.svg");
+    btnNext_ = makeToolButton(this, "btnNext", ":/icons/down.svg");
+
+    edtSearch_ = new QLineEdit(this);
+    edtSearch_->setObjectName(QStringLiteral("edtSearch"));
+    btnSchPrev_ = makeToolButton(this, "btnSchPrev", ":/icons/search_prev.svg");
+    btnSchNext_ = makeToolButton(this, "btnSchNext", ":/icons/search_next.svg");
+    cmdSet_ = new QPushButton(this);
+    cmdSet_->setObjectName(QStringLiteral("cmdSet"));
+    cmdSet_->setFocusPolicy(Qt::NoFocus);
+
+    pnlAdd_ = new QFrame(this);
+    pnlAdd_->setObjectName(QStringLiteral("pnlAdd"));
+    pnlAdd_->setAutoFillBackground(true);
+    QPalette ap = pnlAdd_->palette();
+    ap.setColor(QPalette::Window, QColor(85, 85, 85));
+    pnlAdd_->setPalette(ap);
+    pnlAdd_->setCursor(Qt::PointingHandCursor);
+    labAdd_ = new QLabel(pnlAdd_);
+    labAdd_->setObjectName(QStringLiteral("labAdd"));
+    labAdd_->setTextFormat(Qt::PlainText);
+    QPalette lp = labAdd_->palette();
+    lp.setColor(QPalette::WindowText, Qt::white);
+    labAdd_->setPalette(lp);
+    labAdd_->move(2, 0);
+
+    timFileCheck_ = new QTimer(this);
+    timFileCheck_->setObjectName(QStringLiteral("timFileCheck"));
+    timFileCheck_->setInterval(1000);
+
+    popMenu_ = new QMenu(this);
+    popMenu_->setObjectName(QStringLiteral("popMenu"));
+    QAction* open1 = popMenu_->addAction(QString());
+    open1->setObjectName(QStringLiteral("Open1"));
+    connect(open1, &QAction::triggered, this, [this] { bringToFront(); });
+    QAction* close1 = popMenu_->addAction(QString());
+    close1->setObjectName(QStringLiteral("Close1"));
+    connect(close1, &QAction::triggered, this, [this] { Close1Click(); });
+}
+
+void TfrmPirupoMemo::setUpFontsAndCaptions()
+{
+    const QString face = QStringLiteral("ＭＳ Ｐゴシック");
+    QFont sheetFont(face);
+    sheetFont.setPointSize(9);
+    sheetFont.setStyleHint(QFont::SansSerif);
+    for (SheetEdit* m : mem_)
+        m->setFont(sheetFont);
+    QFont small(face);
+    small.setPixelSize(12);
+    small.setStyleHint(QFont::SansSerif);
+    for (QLabel* l : labDate_)
+        l->setFont(small);
+    for (QWidget* w : std::initializer_list<QWidget*>{cmdSet_, btnPrev_, btnNext_, btnSchPrev_,
+                                                      btnSchNext_, labPage_, edtSearch_})
+        w->setFont(small);
+    QFont pageFont = small;
+    pageFont.setPixelSize(11);
+    labPage_->setFont(pageFont);
+    labAdd_->setFont(small);
+    QFont underlined = small;
+    underlined.setUnderline(true);
+    labAdd_->setFont(underlined);
+
+    cmdSet_->setText(QStringLiteral("設定"));
+    cmdSet_->setToolTip(QStringLiteral("設定"));
+    btnPrev_->setToolTip(QStringLiteral("前ページ"));
+    btnNext_->setToolTip(QStringLiteral("次ページ"));
+    btnSchPrev_->setToolTip(QStringLiteral("前検索(Shift+F3)"));
+    btnSchNext_->setToolTip(QStringLiteral("次検索(F3)"));
+    edtSearch_->setToolTip(QStringLiteral("検索(Ctrl+F)"));
+    edtSearch_->setPlaceholderText(QStringLiteral("検索"));
+    btnCamera_->setToolTip(QStringLiteral("zavev"));
+    btnPrint_->setToolTip(QStringLiteral("印刷"));
+    btnDelete_->setToolTip(QStringLiteral("削除"));
+    popMenu_->findChild<QAction*>(QStringLiteral("Close1"))->setText(QStringLiteral("ぴるぽメモⅢの終了"));
+    popMenu_->findChild<QAction*>(QStringLiteral("Open1"))->setText(QStringLiteral("ぴるぽメモⅢを開く"));
+    // Actions are children of the menu, so the order of captions above is free.
+    const int fw = frameWidth();
+    for (QToolButton* b : {btnPrint_, btnDelete_, btnCamera_})
+        b->move(fw - 80, b->y());
+}
+
+int TfrmPirupoMemo::frameWidth() const
+{
+    return width() + designFrameExtraWidth;
+}
+
+void TfrmPirupoMemo::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    const int fw = frameWidth();
+    const int ch = height();
+    labPage_->setGeometry(fw - 80, 112, 61, 12);
+    for (QToolButton* b : {btnCamera_, btnPrint_, btnDelete_})
+        b->move(fw - 80, b->y());
+    barPosi_->setGeometry(fw - 53, 144, 35, ch - 144 - 44);
+    btnPrev_->setGeometry(fw - 46, 126, 21, 17);
+    btnNext_->setGeometry(fw - 46, ch - 43, 21, 17);
+    edtSearch_->setGeometry(fw - 130, 10, 49, 21);
+    btnSchPrev_->setGeometry(fw - 79, 10, 21, 21);
+    btnSchNext_->setGeometry(fw - 56, 10, 21, 21);
+    cmdSet_->setGeometry(13, 10, 57, 22);
+    pnlAdd_->setGeometry(14, ch - 16, fw - 106, 16);
+    labAdd_->resize(pnlAdd_->width() - 4, 16);
+    layoutSheets();
+}
+
+Answer TfrmPirupoMemo::prompt(Prompt id, PromptText text)
+{
+    return deps_.prompter->ask(id, text);
+}

@@ -1,1 +1,56 @@
-// placeholder
+#include "platform/platform_services.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QOperatingSystemVersion>
+#include <QStandardPaths>
+
+namespace {
+
+QString withSeparator(QString folder)
+{
+    if (!folder.endsWith(QLatin1Char('/')))
+        folder += QLatin1Char('/');
+    return folder;
+}
+
+class DesktopServices final : public PlatformServices {
+public:
+    QString appDataFolder() const override
+    {
+#ifdef _WIN32
+        return withSeparator(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation));
+#else
+        // The XDG config home: settings belong there, not in the data home.
+        return withSeparator(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation));
+#endif
+    }
+    QString documentsFolder() const override
+    {
+        return withSeparator(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
+    }
+    int osMajorVersion() const override
+    {
+#ifdef _WIN32
+        return QOperatingSystemVersion::current().majorVersion();
+#else
+        return 6;
+#endif
+    }
+    bool moveToTrash(const QString& path) override
+    {
+        if (!QFileInfo(path).isFile())
+            return false;
+        QFile file(path);
+        return file.moveToTrash();
+    }
+    bool removeFile(const QString& path) override { return QFile::remove(path); }
+};
+
+} // namespace
+
+std::unique_ptr<PlatformServices> makePlatformServices()
+{
+    return std::make_unique<DesktopServices>();
+}

@@ -1,1 +1,30 @@
-// placeholder
+#include "platform/qt_prompter.h"
+
+#include <QMessageBox>
+
+Answer QtPrompter::ask(Prompt, const PromptText& what)
+{
+    QMessageBox box(owner_);
+    box.setTextFormat(Qt::PlainText);
+    QString text = what.text;
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    box.setText(text);
+    box.setWindowTitle(what.caption);
+    switch (what.icon) {
+    case Icon::None: box.setIcon(QMessageBox::NoIcon); break;
+    case Icon::Information: box.setIcon(QMessageBox::Information); break;
+    case Icon::Warning: box.setIcon(QMessageBox::Warning); break;
+    case Icon::Critical: box.setIcon(QMessageBox::Critical); break;
+    }
+    switch (what.buttons) {
+    case Buttons::Ok: box.setStandardButtons(QMessageBox::Ok); break;
+    case Buttons::OkCancel: box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel); break;
+    case Buttons::YesNo: box.setStandardButtons(QMessageBox::Yes | QMessageBox::No); break;
+    }
+    switch (box.exec()) {
+    case QMessageBox::Ok: return Answer::Ok;
+    case QMessageBox::Yes: return Answer::Yes;
+    case QMessageBox::No: return Answer::No;
+    default: return what.buttons == Buttons::YesNo ? Answer::No : Answer::Cancel;
+    }
+}

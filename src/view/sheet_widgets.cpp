@@ -1,1 +1,119 @@
-// placeholder
+#include "view/sheet_widgets.h"
+
+#include "platform/cp932.h"
+
+#include <QApplication>
+#include <QInputMethodEvent>
+#include <QKeyEvent>
+#include <QMimeData>
+#include <QPainter>
+
+SheetEdit::SheetEdit(int offset, bool editable, QWidget* parent)
+    : QPlainTextEdit(parent), offset_(offset)
+{
+    setFrameShape(QFrame::NoFrame);
+    setTabChangesFocus(false);
+    setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    setUndoRedoEnabled(true);
+    if (!editable) {
+        setReadOnly(true);
+        setFocusPolicy(Qt::NoFocus);
+        setTextInteractionFlags(Qt::NoTextInteraction);
+    }
+    setPaperColour(Qt::white);
+}
+
+void SheetEdit::setPaperColour(const QColor& colour)
+{
+    paper_ = colour;
+    QPalette p = palette();
+    p.setColor(QPalette::Base, colour);
+    p.setColor(QPalette::Window, colour);
+    p.setColor(QPalette::Text, Qt::black);
+    setPalette(p);
+    viewport()->update();
+}
+
+void SheetEdit::focusInEvent(QFocusEvent* event)
+{
+    QPlainTextEdit::focusInEvent(event);
+    Q_EMIT focusEntered(offset_);
+}
+
+void SheetEdit::focusOutEvent(QFocusEvent* event)
+{
+    QPlainTextEdit::focusOutEvent(event);
+    // A popup (context menu, input-method window) is not a real focus loss.
+    if (event->reason() != Qt::PopupFocusReason)
+        Q_EMIT focusLeft(offset_);
+}
+
+void SheetEdit::mousePressEvent(QMouseEvent* event)
+{
+    QPlainTextEdit::mousePressEvent(event);
+    Q_EMIT clicked(offset_);
+}
+
+// A character the memo file cannot hold is refused at entry with a beep, so the
+// sheet always shows exactly what its file will hold.
+void SheetEdit::keyPressEvent(QKeyEvent* event)
+{
+    const QString text = event->text();
+    if (!isReadOnly() && !text.isEmpty() && text.at(0).isPrint() && !cp932::canEncode(text)) {
+        QApplication::beep();
+        event->accept();
+        return;
+    }
+    QPlainTextEdit::keyPressEvent(event);
+}
+
+void SheetEdit::inputMethodEvent(QInputMethodEvent* event)
+{
+    const QString commit = event->commitString();
+    const QString held = cp932::representable(commit);
+    if (held != commit) {
+        QApplication::beep();
+        event->setCommitString(held, event->replacementStart(), event->replacementLength());
+    }
+    QPlainTextEdit::inputMethodEvent(event);
+}
+
+void SheetEdit::insertFromMimeData(const QMimeData* source)
+{
+    if (!source->hasText()) {
+        QPlainTextEdit::insertFromMimeData(source);
+        return;
+    }
+    const QString text = source->text();
+    const QString held = cp932::representable(text);
+    if (held != text)
+        QApplication::beep();
+    insertPlainText(held);
+}
+
+ShadowShape::ShadowShape(QWidget* parent) : QWidget(parent)
+{
+    setAttribute(Qt::WA_OpaquePaintEvent);
+}
+
+void ShadowShape::setBrushColour(const QColor& colour)
+{
+    brush_ = colour;
+    update();
+}
+
+void ShadowShape::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.fillRect(rect(), brush_);
+    painter.setPen(penColour());
+    painter.drawRect(rect().adjusted(0, 0, -1, -1));
+}
+
+void ShadowShape::mousePressEvent(QMouseEvent* event)
+{
+    QWidget::mousePressEvent(event);
+    Q_EMIT pressed();
+}

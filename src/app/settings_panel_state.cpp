@@ -1,0 +1,34 @@
+#include "app/settings_panel_state.h"
+
+void settingsToPanelState(const Settings& settings, SettingsPanelState& panel)
+{
+    if (settings.sheetCount >= 1 && settings.sheetCount <= 3)
+        panel.sheetRadio = settings.sheetCount;
+    if (settings.sortOrder == 1)
+        panel.sortByCreation = true;
+    else if (settings.sortOrder == 2)
+        panel.sortByCreation = false;
+    if (settings.smoothScroll == 0)
+        panel.smooth = false;
+    else if (settings.smoothScroll == 1)
+        panel.smooth = true;
+    panel.fontIndex = fontIndexForSize(settings.fontSize);
+    panel.tray = settings.trayResident;
+    panel.imeOn = settings.imeAutoOn;
+    panel.topmost = settings.alwaysOnTop;
+    panel.trash = settings.deleteToRecycleBin;
+    panel.autorun = settings.autoStart;
+}
+
+int fontIndexForSize(int points)
+{
+    for (int i = 0; i < static_cast<int>(FontSizeList.size()); ++i)
+        if (FontSizeList[static_cast<size_t>(i)] == points)
+            return i;
+    return 2;
+}
+
+QString panelFolderCandidate(const SettingsPanelState& panel)
+{
+    return panel.folder + QLatin1Char('/');
+}

@@ -1,0 +1,23 @@
+#pragma once
+// Operating-system services the program needs, one implementation per system.
+
+#include <QString>
+#include <memory>
+
+class QObject;
+
+class PlatformServices {
+public:
+    virtual ~PlatformServices() = default;
+    // Per-user application-data and documents folders, ending with the separator.
+    virtual QString appDataFolder() const = 0;
+    virtual QString documentsFolder() const = 0;
+    // Decides the folder layout; Linux always takes the modern layout.
+    virtual int osMajorVersion() const = 0;
+    // Moves a file to the desktop trash; false when it does not exist or the move fails.
+    virtual bool moveToTrash(const QString& path) = 0;
+    // Plain delete; false when the file could not be removed.
+    virtual bool removeFile(const QString& path) = 0;
+};
+
+std::unique_ptr<PlatformServices> makePlatformServices();

@@ -1,0 +1,52 @@
+#pragma once
+// The painted parts of a sheet: the paper (a frameless plain-text edit) and its
+// drop shadow.
+
+#include <QColor>
+#include <QPlainTextEdit>
+#include <QWidget>
+
+class SheetEdit final : public QPlainTextEdit {
+    Q_OBJECT
+public:
+    SheetEdit(int offset, bool editable, QWidget* parent);
+    int offset() const { return offset_; }
+    void setPaperColour(const QColor& colour);
+    QColor paperColour() const { return paper_; }
+
+Q_SIGNALS:
+    void focusEntered(int offset);
+    void focusLeft(int offset);
+    void clicked(int offset);
+
+protected:
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void insertFromMimeData(const QMimeData* source) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void inputMethodEvent(QInputMethodEvent* event) override;
+
+private:
+    int offset_;
+    QColor paper_{Qt::white};
+};
+
+class ShadowShape final : public QWidget {
+    Q_OBJECT
+public:
+    ShadowShape(QWidget* parent);
+    void setBrushColour(const QColor& colour);
+    QColor brushColour() const { return brush_; }
+    QColor penColour() const { return Qt::black; }
+
+Q_SIGNALS:
+    void pressed();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+
+private:
+    QColor brush_{0x55, 0x55, 0x55};
+};
