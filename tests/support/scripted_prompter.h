@@ -1,0 +1,25 @@
+#pragma once
+// Answers the program's questions from a script; a question the script did not
+// expect, or answers left over, fail the test.
+
+#include "platform/prompter.h"
+
+#include <QList>
+#include <utility>
+
+class ScriptedPrompter final : public Prompter {
+public:
+    ~ScriptedPrompter() override;
+    ScriptedPrompter& expect(Prompt id, Answer answer = Answer::Ok);
+    Answer ask(Prompt id, const PromptText& what) override;
+
+    const QList<std::pair<Prompt, PromptText>>& asked() const { return asked_; }
+    bool done() const { return script_.isEmpty(); }
+    // Fails the current test when expected questions were never asked.
+    void verify();
+
+private:
+    QList<std::pair<Prompt, Answer>> script_;
+    QList<std::pair<Prompt, PromptText>> asked_;
+    bool verified_ = false;
+};
