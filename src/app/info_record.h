@@ -89,8 +89,11 @@ bool memoFolderFits(const QString& folder);
 enum class SettingsFileResult { Ok, Created, Upgraded, ReadFailed, WriteFailed };
 
 // Load: creates the file with defaults when missing, reads up to 936 bytes over
-// the image, upgrades a file of another version (rewriting it).
+// the image, upgrades a file of another version (rewriting it). Created or
+// Upgraded say what happened; ReadFailed when the file exists but cannot be
+// read; WriteFailed when creating or rewriting it failed.
 SettingsFileResult loadSettingsFile(const QString& settingsFile, const QString& defaultMemoFolder,
                                     InfoRecord& record);
-// Writes the whole image, replacing the file.
+// Writes the whole image, replacing the file in one step: a failed or
+// interrupted save leaves the previous file as it was.
 SettingsFileResult saveSettingsFile(const QString& settingsFile, const InfoRecord& record);

@@ -31,6 +31,8 @@ inline constexpr int sheetButtonHeight = 29;
 inline constexpr int sheetButtonWidth = 21;
 
 // clientHeight: the window's client height; frameWidth: its outer width.
+// A sheetCount outside 1..3 is taken as the nearest of those (here and in
+// sheetVisibility).
 SheetLayout layoutSheets(int clientHeight, int frameWidth, int sheetCount);
 
 struct SheetButtonTops {
