@@ -84,6 +84,8 @@ void TfrmPirupoMemo::buildControls()
         auto* shape = new ShadowShape(this);
         shape->setObjectName(QStringLiteral("shpMemo") + QLatin1String(slotNames[s]));
         shp_[s] = shape;
+        if (k != 0)
+            connect(shape, &ShadowShape::pressed, this, [this, k] { neighbourClicked(k); });
     }
     for (int k = -2; k <= 2; ++k) {
         const size_t s = static_cast<size_t>(slotIndex(k));
@@ -92,6 +94,8 @@ void TfrmPirupoMemo::buildControls()
         edit->setObjectName(QStringLiteral("memMemo") + QLatin1String(slotNames[s]));
         edit->move(memoLeft, 0);
         mem_[s] = edit;
+        if (k != 0)
+            connect(edit, &SheetEdit::clicked, this, [this](int o) { neighbourClicked(o); });
         if (editable) {
             connect(edit, &QPlainTextEdit::textChanged, this, [this, k] { sheetTextChanged(k); });
             connect(edit, &SheetEdit::focusEntered, this, [this](int o) { sheetFocusIn(o); });
@@ -101,6 +105,8 @@ void TfrmPirupoMemo::buildControls()
     for (int k = -2; k <= 2; ++k) {
         const size_t s = static_cast<size_t>(slotIndex(k));
         auto* label = new QLabel(this);
+        if (k < 0)
+            label->setCursor(Qt::ArrowCursor);
         label->setObjectName(QStringLiteral("labDate") + QLatin1String(slotNames[s]));
         label->setTextFormat(Qt::PlainText);
         label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
@@ -133,8 +139,14 @@ void TfrmPirupoMemo::buildControls()
     barPosi_->setSingleStep(1);
     barPosi_->setTickPosition(QSlider::TicksBothSides);
     barPosi_->setTickInterval(1);
+    // Minimum at the top; Down, Page Down and End move towards the newest memo.
+    barPosi_->setInvertedAppearance(true);
+    barPosi_->setInvertedControls(true);
+    connect(barPosi_, &QSlider::valueChanged, this, [this] { barPosiChange(); });
     btnPrev_ = makeToolButton(this, "btnPrev", ":/icons/up.svg");
     btnNext_ = makeToolButton(this, "btnNext", ":/icons/down.svg");
+    connect(btnPrev_, &QToolButton::clicked, this, [this] { btnPrevClick(); });
+    connect(btnNext_, &QToolButton::clicked, this, [this] { btnNextClick(); });
 
     edtSearch_ = new QLineEdit(this);
     edtSearch_->setObjectName(QStringLiteral("edtSearch"));

@@ -26,6 +26,8 @@ class QSystemTrayIcon;
 class QTimer;
 class QToolButton;
 class QFrame;
+class QKeyEvent;
+class QWheelEvent;
 class SheetEdit;
 class ShadowShape;
 
@@ -83,13 +85,17 @@ public:
     bool settingsToPanel();
     void setTrayIcon(bool on);
     void setAlwaysOnTop(bool on);
+    void changePage(int newPosition, int oldPosition);
+    void btnPrevClick();
+    void btnNextClick();
+    // Frames of the last page-change animation, kept for inspection.
+    int animationFramesShown() const { return animationFrames_; }
 
 protected:
     void closeEvent(QCloseEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -104,6 +110,11 @@ private:
     void sheetFocusOut(int offset);
     void setSheetColours(int offset, const QColor& memo, const QColor& shadow);
     void playDeleteAnimation();
+    void barPosiChange();
+    void playScrollAnimation(int newPosition, int oldPosition);
+    void neighbourClicked(int clickedSlot);
+    void handleWheel(QWheelEvent* event);
+    void FormKeyDown(QKeyEvent* event);
     void reportUnsavedSheet(const QString& path, const QString& detail);
     QString blankOrPath(int entry) const;
     SheetEdit* sheet(int offset) const { return mem_[static_cast<size_t>(slotIndex(offset))]; }
@@ -136,6 +147,12 @@ private:
     bool loadingSheets_ = false;
     bool closing_ = false;
     bool reportingSaveFailure_ = false;
+    bool sliderFocused_ = false;
+    bool inPageChange_ = false;
+    bool pendingPageChange_ = false;
+    int wheelRemainder_ = 0;
+    int animationFrames_ = 0;
+    const QEvent* lastPreviewedEvent_ = nullptr;
     QSet<QString> reportedUnreadable_;
 
     std::array<SheetEdit*, slotCount> mem_{};

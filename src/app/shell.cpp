@@ -11,12 +11,15 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QLabel>
+#include <QLoggingCategory>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QSlider>
 #include <QSystemTrayIcon>
 #include <QTimer>
 #include <QWindow>
+
+Q_LOGGING_CATEGORY(shellLog, "pirupomemo.shell", QtWarningMsg)
 
 namespace {
 constexpr int designFrameExtraWidth = 8;
@@ -79,6 +82,7 @@ TfrmPirupoMemo::StartOutcome TfrmPirupoMemo::FormCreate()
         show();
         sheet(0)->setFocus(Qt::OtherFocusReason);
     }
+    qCInfo(shellLog, "ready, %d memos", pageCount_ - 1);
     return StartOutcome::Running;
 }
 
@@ -230,6 +234,7 @@ void TfrmPirupoMemo::bringToFront()
 {
     if (!appReady_)
         return;
+    qCInfo(shellLog, "brought to front");
     if (isMinimized())
         showNormal();
     show();
@@ -286,6 +291,7 @@ void TfrmPirupoMemo::saveForShutdown()
 {
     if (closing_)
         return;
+    qCInfo(shellLog, "saving for shutdown");
     closing_ = true;
     exitRequested_ = true;
     timFileCheck_->stop();

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QMimeData>
 #include <QPainter>
 
@@ -50,10 +51,11 @@ void SheetEdit::focusOutEvent(QFocusEvent* event)
         Q_EMIT focusLeft(offset_);
 }
 
-void SheetEdit::mousePressEvent(QMouseEvent* event)
+void SheetEdit::mouseReleaseEvent(QMouseEvent* event)
 {
-    QPlainTextEdit::mousePressEvent(event);
-    Q_EMIT clicked(offset_);
+    QPlainTextEdit::mouseReleaseEvent(event);
+    if (event->button() == Qt::LeftButton)
+        Q_EMIT clicked(offset_);
 }
 
 // A character the memo file cannot hold is refused at entry with a beep, so the

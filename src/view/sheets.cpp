@@ -8,6 +8,9 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QKeyEvent>
+#include <QMouseEvent>
+#include <QAbstractScrollArea>
+#include <QWheelEvent>
 #include <QLabel>
 #include <QSlider>
 #include <QTimer>
@@ -195,24 +198,65 @@ void TfrmPirupoMemo::setSheetColours(int offset, const QColor& memo, const QColo
     shp_[static_cast<size_t>(slotIndex(offset))]->setBrushColour(shadow);
 }
 
-void TfrmPirupoMemo::keyPressEvent(QKeyEvent* event)
-{
-    QWidget::keyPressEvent(event);
-}
-
 bool TfrmPirupoMemo::eventFilter(QObject* watched, QEvent* event)
 {
-    // The window previews every key before the focused control gets it.
-    if (event->type() == QEvent::KeyPress) {
-        auto* w = qobject_cast<QWidget*>(watched);
-        if (w && w->window() == this) {
-            auto* key = static_cast<QKeyEvent*>(event);
-            if (key->key() == Qt::Key_S && key->modifiers() == Qt::ControlModifier) {
-                for (int offset : {-1, 0, 1})
-                    saveSheet(offset);
-                return true;
-            }
+    const QEvent::Type type = event->type();
+    if (type != QEvent::KeyPress && type != QEvent::Wheel && type != QEvent::FocusIn &&
+        type != QEvent::FocusOut && type != QEvent::MouseButtonRelease)
+        return QWidget::eventFilter(watched, event);
+    auto* w = qobject_cast<QWidget*>(watched);
+    if (!w || w->window() != this)
+        return QWidget::eventFilter(watched, event);
+
+    // An event travelling up the parents is previewed once.
+    const bool firstSight = event != lastPreviewedEvent_;
+    switch (type) {
+    case QEvent::KeyPress:
+        if (firstSight) {
+            lastPreviewedEvent_ = event;
+            FormKeyDown(static_cast<QKeyEvent*>(event));
         }
+        break;
+    case QEvent::Wheel:
+        if (firstSight) {
+            lastPreviewedEvent_ = event;
+            handleWheel(static_cast<QWheelEvent*>(event));
+            // The focused control then handles the wheel itself, as the
+            // platform would; whatever lies under the cursor does not.
+            QWidget* focused = QApplication::focusWidget();
+            if (focused && focused->window() == this && focused != w &&
+                !focused->isAncestorOf(w)) {
+                QWidget* target = focused;
+                if (auto* edit = qobject_cast<QAbstractScrollArea*>(focused))
+                    target = edit->viewport();
+                auto* wheel = static_cast<QWheelEvent*>(event);
+                QWheelEvent copy(target->mapFromGlobal(wheel->globalPosition()),
+                                 wheel->globalPosition(), wheel->pixelDelta(),
+                                 wheel->angleDelta(), wheel->buttons(), wheel->modifiers(),
+                                 wheel->phase(), wheel->inverted());
+                lastPreviewedEvent_ = &copy;
+                QApplication::sendEvent(target, &copy);
+                lastPreviewedEvent_ = event;
+            }
+            if (!focused || focused->window() != this || (focused != w && !focused->isAncestorOf(w)))
+                return true;
+        }
+        break;
+    case QEvent::FocusIn:
+    case QEvent::FocusOut:
+        if (watched == barPosi_)
+            sliderFocused_ = type == QEvent::FocusIn;
+        break;
+    case QEvent::MouseButtonRelease:
+        if (static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+            if (watched == labDate_[static_cast<size_t>(slotIndex(-2))])
+                neighbourClicked(-2);
+            else if (watched == labDate_[static_cast<size_t>(slotIndex(-1))])
+                neighbourClicked(-1);
+        }
+        break;
+    default:
+        break;
     }
     return QWidget::eventFilter(watched, event);
 }

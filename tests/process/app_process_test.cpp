@@ -1,1 +1,163 @@
-// placeholder
+// The real program as a process: hand-over, log-on launches, signals.
+#include "app/info_record.h"
+#include "support/temp_home.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QProcess>
+
+#include <gtest/gtest.h>
+#include <csignal>
+
+namespace {
+
+QCoreApplication& coreApp()
+{
+    static int argc = 1;
+    static char name[] = "process-tests";
+    static char* argv[] = {name, nullptr};
+    static auto* app = new QCoreApplication(argc, argv);
+    return *app;
+}
+
+class Program {
+public:
+    Program(const TempHome& home, QStringList args = {})
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("HOME", home.root());
+        env.insert("XDG_CONFIG_HOME", home.configHome().chopped(1));
+        env.insert("XDG_RUNTIME_DIR", home.runtime());
+        env.insert("XDG_DATA_HOME", home.root() + "/data");
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+        env.insert("QT_LOGGING_RULES", "pirupomemo.shell.info=true");
+        process_.setProcessEnvironment(env);
+        process_.setProcessChannelMode(QProcess::SeparateChannels);
+        process_.start(QString::fromLocal8Bit(qgetenv("PIRUPOMEMO_EXE")), args);
+    }
+    ~Program()
+    {
+        if (process_.state() != QProcess::NotRunning) {
+            process_.kill();
+            process_.waitForFinished(5000);
+        }
+    }
+    // Waits until the program has written `text` to its log.
+    bool waitFor(const QString& text, int ms = 20000)
+    {
+        QDeadlineTimer deadline(ms);
+        while (!log_.contains(text)) {
+            if (deadline.hasExpired() || process_.state() == QProcess::NotRunning) {
+                log_ += QString::fromLocal8Bit(process_.readAllStandardError());
+                return log_.contains(text);
+            }
+            process_.waitForReadyRead(100);
+            log_ += QString::fromLocal8Bit(process_.readAllStandardError());
+        }
+        return true;
+    }
+    bool finish(int ms = 20000) { return process_.waitForFinished(ms); }
+    void signal(int sig) { ::kill(static_cast<pid_t>(process_.processId()), sig); }
+    int exitCode() const { return process_.exitCode(); }
+    QProcess::ExitStatus exitStatus() const { return process_.exitStatus(); }
+    const QString& log() const { return log_; }
+
+private:
+    QProcess process_;
+    QString log_;
+};
+
+class ProgramProcess : public testing::Test {
+protected:
+    ProgramProcess() { coreApp(); }
+    TempHome home;
+
+    void writeSettings(bool autoStart, bool tray, int windowHeight = 500)
+    {
+        QDir().mkpath(home.memoFolder());
+        InfoRecord record = InfoRecord::defaults(home.memoFolder());
+        record.setByteAt(InfoRecord::autoStartOffset, autoStart ? 1 : 0);
+        record.setByteAt(InfoRecord::trayOffset, tray ? 1 : 0);
+        record.setInt32At(InfoRecord::heightOffset, windowHeight);
+        ASSERT_EQ(saveSettingsFile(home.settingsFile(), record), SettingsFileResult::Ok);
+    }
+};
+
+TEST_F(ProgramProcess, FirstRunCreatesSettingsAndSampleMemosAndSigtermSavesAndEndsCleanly)
+{
+    Program first(home);
+    ASSERT_TRUE(first.waitFor("ready")) << first.log().toStdString();
+    EXPECT_EQ(readFile(home.settingsFile()).size(), 936);
+    EXPECT_FALSE(QDir(home.memoFolder()).entryList(QDir::Files).isEmpty());
+
+    // Make the settings file differ from what the program will write.
+    InfoRecord record;
+    record.overlay(readFile(home.settingsFile()));
+    record.setInt32At(InfoRecord::heightOffset, 0);
+    ASSERT_EQ(saveSettingsFile(home.settingsFile(), record), SettingsFileResult::Ok);
+
+    first.signal(SIGTERM);
+    ASSERT_TRUE(first.finish());
+    EXPECT_EQ(first.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(first.exitCode(), 0);
+    InfoRecord saved;
+    saved.overlay(readFile(home.settingsFile()));
+    EXPECT_NE(saved.windowRect().height, 0) << "SIGTERM did not save the settings";
+}
+
+TEST_F(ProgramProcess, ASecondLaunchBringsTheFirstToTheFrontAndEnds)
+{
+    Program first(home);
+    ASSERT_TRUE(first.waitFor("ready")) << first.log().toStdString();
+    Program second(home);
+    ASSERT_TRUE(second.finish());
+    EXPECT_EQ(second.exitCode(), 0);
+    EXPECT_FALSE(second.log().contains("ready"));
+    EXPECT_TRUE(first.waitFor("brought to front")) << first.log().toStdString();
+    first.signal(SIGTERM);
+    EXPECT_TRUE(first.finish());
+}
+
+TEST_F(ProgramProcess, AKilledInstanceDoesNotBlockTheNextLaunch)
+{
+    {
+        Program first(home);
+        ASSERT_TRUE(first.waitFor("ready"));
+        first.signal(SIGKILL);
+        ASSERT_TRUE(first.finish());
+    }
+    Program next(home);
+    EXPECT_TRUE(next.waitFor("ready")) << next.log().toStdString();
+    next.signal(SIGTERM);
+    EXPECT_TRUE(next.finish());
+}
+
+struct LogOnCase {
+    bool autoStart, tray;
+};
+class LogOnLaunch : public ProgramProcess, public testing::WithParamInterface<LogOnCase> {};
+
+TEST_P(LogOnLaunch, EndsAtOnceWithoutShowingAnything)
+{
+    writeSettings(GetParam().autoStart, GetParam().tray);
+    Program program(home, {"startup"});
+    ASSERT_TRUE(program.finish());
+    EXPECT_EQ(program.exitCode(), 0);
+    EXPECT_FALSE(program.log().contains("ready")) << program.log().toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, LogOnLaunch,
+                         testing::Values(LogOnCase{false, true}, LogOnCase{false, false},
+                                         LogOnCase{true, false}));
+
+TEST_F(ProgramProcess, ACapitalisedStartupArgumentIsAManualLaunch)
+{
+    writeSettings(false, true);
+    Program program(home, {"Startup"});
+    EXPECT_TRUE(program.waitFor("ready")) << program.log().toStdString();
+    program.signal(SIGTERM);
+    EXPECT_TRUE(program.finish());
+}
+
+} // namespace

@@ -1,1 +1,288 @@
-// placeholder
+// The sheet stack of the real main window: geometry, new memos, saving, delete.
+#include "support/window_fixture.h"
+#include "platform/cp932.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFileInfo>
+#include <QToolButton>
+
+#include <sys/ioctl.h>
+#include <linux/fs.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace {
+
+class Sheets : public WindowFixture {
+protected:
+    void writeSettings(int sheetCount, bool smooth = false)
+    {
+        QDir().mkpath(home.memoFolder());
+        InfoRecord record = InfoRecord::defaults(home.memoFolder());
+        record.setInt32At(InfoRecord::sheetCountOffset, sheetCount);
+        record.setInt32At(InfoRecord::smoothScrollOffset, smooth ? 1 : 0);
+        // 485 client rows and 447 outer columns, the design's worked example.
+        record.setWindowRect({50, 50, 485 + 27, 447});
+        ASSERT_EQ(saveSettingsFile(home.settingsFile(), record), SettingsFileResult::Ok);
+    }
+    void writeMemo(const QString& name, const QString& text)
+    {
+        QString crlf = text;
+        crlf.replace("\n", "\r\n");
+        writeFile(memo(name), cp932::encode(crlf));
+    }
+    QStringList memoFiles() const
+    {
+        return QDir(home.memoFolder()).entryList(QDir::Files, QDir::Name);
+    }
+    void type(QWidget* w, const QString& text)
+    {
+        w->setFocus();
+        QApplication::processEvents();
+        QTest::keyClicks(w, text);
+    }
+};
+
+struct GeometryCase {
+    int sheets;
+    int height;
+    std::array<int, 5> tops;
+    int labDate0Top;
+};
+
+class SheetGeometry : public Sheets, public testing::WithParamInterface<GeometryCase> {};
+
+TEST_P(SheetGeometry, MatchesTheDesignExampleToThePixel)
+{
+    const GeometryCase c = GetParam();
+    writeSettings(c.sheets);
+    ASSERT_EQ(start(), TfrmPirupoMemo::StartOutcome::Running);
+    ASSERT_EQ(window->height(), 485);
+    const char* names[] = {"memMemoM2", "memMemoM1", "memMemo0", "memMemoP1", "memMemoP2"};
+    for (int i = 0; i < 5; ++i) {
+        const QRect g = control(names[i])->geometry();
+        EXPECT_EQ(g, QRect(13, c.tops[static_cast<size_t>(i)], 342, c.height)) << names[i];
+    }
+    EXPECT_EQ(control("shpMemo0")->geometry(), QRect(25, c.tops[2] + 12, 342, c.height));
+    EXPECT_EQ(control("labDate0")->geometry(), QRect(25, c.labDate0Top, 328, 14));
+    // The button column ends flush with the current sheet's shadow.
+    const int shadowBottom = c.tops[2] + 12 + c.height;
+    EXPECT_EQ(control("btnDelete")->geometry(), QRect(367, shadowBottom - 29, 21, 29));
+    EXPECT_EQ(control("btnPrint")->y(), shadowBottom - 58);
+    EXPECT_EQ(control("btnCamera")->y(), shadowBottom - 87);
+}
+
+INSTANTIATE_TEST_SUITE_P(Design, SheetGeometry,
+                         testing::Values(GeometryCase{1, 383, {-754, -355, 44, 443, 842}, 427},
+                                         GeometryCase{2, 183, {-155, 44, 243, 442, 641}, 426},
+                                         GeometryCase{3, 117, {-89, 44, 177, 310, 443}, 294}));
+
+TEST_F(Sheets, TypingOnTheBlankSheetCreatesAMemoNamedByTheClock)
+{
+    writeSettings(1);
+    writeMemo("200001010000000.TXT", "older");
+    ASSERT_EQ(start(), TfrmPirupoMemo::StartOutcome::Running);
+    QPlainTextEdit* blank = sheet("memMemo0");
+    type(blank, QStringLiteral("買い物"));
+    QTest::keyClick(blank, Qt::Key_Return);
+    QTest::keyClicks(blank, QStringLiteral("milk"));
+
+    EXPECT_EQ(window->pageCount(), 3);
+    EXPECT_EQ(labelText("labPage"), "2/3");
+    EXPECT_TRUE(control("memMemoP1")->isVisible());   // a new blank sheet below
+    const QString name = QStringLiteral("202612120930074.TXT");
+    ASSERT_TRUE(QFileInfo::exists(memo(name)));
+
+    // Leaving the sheet writes what was typed since, CP932 with CR LF.
+    control("barPosi")->setFocus();
+    QApplication::processEvents();
+    EXPECT_EQ(readFile(memo(name)), cp932::encode(QStringLiteral("買い物\r\nmilk")));
+    EXPECT_FALSE(labelText("labDate0").isEmpty());
+}
+
+TEST_F(Sheets, AGeneratedNameThatExistsIsNeverOverwritten)
+{
+    writeSettings(1);
+    ASSERT_EQ(start(), TfrmPirupoMemo::StartOutcome::Running);
+    // Another program wrote a memo with the very name the clock gives.
+    writeFile(memo("202612120930074.TXT"), "keep me");
+    type(sheet("memMemo0"), "new");
+    window->saveSheet(0);
+    EXPECT_EQ(readFile(memo("202612120930074.TXT")), "keep me");
+    EXPECT_EQ(readFile(memo("202612120930075.TXT")), "new");
+}
+
+TEST_F(Sheets, EnterAsTheFirstKeyStartsTheMemoToo)
+{
+    writeSettings(1);
+    ASSERT_EQ(start(), TfrmPirupoMemo::StartOutcome::Running);
+    sheet("memMemo0")->setFocus();
+    QTest::keyClick(sheet("memMemo0"), Qt::Key_Return);
+    EXPECT_EQ(window->pageCount(), 2);
+    EXPECT_EQ(memoFiles().size(), 1);
+}
+
+TEST_F(Sheets, EditingAMemoAndCtrlSRewritesOnlyThatFile)
+{
+    writeSettings(3);
+    writeMemo("200001010000000.TXT", "first");
+    writeMemo("200001010000010.TXT", "second\nline");
+    ASSERT_EQ(start(), TfrmPirupoMemo::StartOutcome::Running);
+    QPlainTextEdit* m1 = sheet("memMemoM1");
+    EXPECT_EQ(m1->toPlainText(), "second\nline");
+    m1->setFocus();
+    m1->moveCursor(QTextCursor::End);
+    QTest::keyClicks(m1, "!");
+    QTest::keyClick(m1, Qt::Key_S, Qt::ControlModifier);
+    EXPECT_EQ(readFile(memo("200001010000010.TXT")), "second\r\nline!");
+    EXPECT_EQ(readFile(memo("200001010000000.TXT")), "first");
+    EXPECT_EQ(window->pageCount(), 3);   // editing never creates a memo
+}
+
+TEST_F(Sheets, ClosingTheWindowSavesTheEditedSheet)
+{
+    writeSettings(2);
+    writeMemo("200001010000000.TXT", "text");
+    ASSERT_EQ(start(), TfrmPirupoMemo::StartOutcome::Running);
+    QPlainTextEdit* m = sheet("memMemoM1");
+    ASSERT_EQ(m->toPlainText(), "text");
+    type(m, "more ");
+    // Closing with the sheet still focused: the close request itself saves it.
+    window->close();
+    EXPECT_EQ(readFile(memo("200001010000000.TXT")), "more text");
+}
+
+TEST_F(Sheets, DeleteAsksAndMovesTheMemoToTheTrash)
+{
+    writeSettings(2);
+    writeMemo("200001010000000.TXT", "one");
+    writeMemo("200001010000010.TXT", "two");
+    ASSERT_EQ(start(), TfrmPirupoMemo::StartOutcome::Running);
+    sheet("memMemoM1")->setFocus();   // the newest memo becomes current
+    QApplication::processEvents();
+    ASSERT_EQ(window->currentSlot(), -1);
+
+    prompter.expect(Prompt::ConfirmTrash, Answer::Cancel);
+    QTest::mouseClick(control<QToolButton>("btnDelete"), Qt::LeftButton);
+    EXPECT_EQ(memoFiles().size(), 2);
+    EXPECT_EQ(sheet("memMemoM1")->palette().color(QPalette::Base), QColor(0xFF, 0xFF, 0xC0));
+
+    prompter.expect(Prompt::ConfirmTrash, Answer::Ok);
+    QTest::mouseClick(control<QToolButton>("btnDelete"), Qt::LeftButton);
+    EXPECT_EQ(memoFiles(), QStringList{"200001010000000.TXT"});
+    EXPECT_EQ(window->pageCount(), 2);
+    EXPECT_EQ(sheet("memMemoM1")->toPlainText(), "one");
+    QDirIterator trash(home.root() + "/data/Trash/files");
+    EXPECT_TRUE(trash.hasNext()) << "nothing in the trash";
+    EXPECT_EQ(prompter.asked().last().second.text, QStringLiteral("ゴミ箱へ移動します"));
+}
+
+TEST_F(Sheets, PlainDeleteAndTheBlankSheetCannotBeDeleted)
+{
+    writeSettings(1);
+    writeMemo("200001010000000.TXT", "one");
+    InfoRecord record;
+    record.overlay(readFile(home.settingsFile()));
+    record.setByteAt(InfoRecord::trashOffset, 0);
+    ASSERT_EQ(saveSettingsFile(home.settingsFile(), record), SettingsFileResult::Ok);
+    ASSERT_EQ(start(), TfrmPirupoMemo::StartOutcome::Running);
+
+    prompter.expect(Prompt::DeleteBlank);
+    QTest::mouseClick(control<QToolButton>("btnDelete"), Qt::LeftButton);
+    EXPECT_EQ(memoFiles().size(), 1);
+
+    sheet("memMemoM1")->setFocus();
+    QApplication::processEvents();
+    prompter.expect(Prompt::ConfirmDelete, Answer::Ok);
+    QTest::mouseClick(control<QToolButton>("btnDelete"), Qt::LeftButton);
+    EXPECT_TRUE(memoFiles().isEmpty());
+    EXPECT_EQ(window->pageCount(), 1);
+    EXPECT_EQ(labelText("labPage"), "1/1");
+}
+
+// Root ignores permission bits, so the immutable attribute stands in for a read-only file.
+bool setImmutable(const QString& path, bool on)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY);
+    if (fd < 0)
+        return false;
+    int flags = 0;
+    bool ok = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+    if (ok) {
+        flags = on ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
+        ok = ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+    }
+    ::close(fd);
+    return ok;
+}
+
+TEST_F(Sheets, AMemoThatCannotBeWrittenIsReportedAndKeptOnTheSheet)
+{
+    writeSettings(1);
+    writeMemo("200001010000000.TXT", "old");
+    ASSERT_EQ(start(), TfrmPirupoMemo::StartOutcome::Running);
+    const QString path = memo("200001010000000.TXT");
+    if (!setImmutable(path, true))
+        GTEST_SKIP() << "the file system here has no immutable attribute";
+    sheet("memMemoM1")->setFocus();
+    QApplication::processEvents();
+    QTest::keyClicks(sheet("memMemoM1"), "new ");
+
+    prompter.expect(Prompt::SaveFailed);
+    const bool saved = window->saveSheet(-1);
+    setImmutable(path, false);
+    EXPECT_FALSE(saved);
+    EXPECT_EQ(readFile(path), "old");
+    EXPECT_EQ(sheet("memMemoM1")->toPlainText(), "new old");
+    // Still modified: the next save writes it.
+    EXPECT_TRUE(window->saveSheet(-1));
+    EXPECT_EQ(readFile(path), "new old");
+}
+
+TEST_F(Sheets, AnUnreadableMemoIsReportedOnceAndItsSheetIsNotWritable)
+{
+    writeSettings(3);
+    writeMemo("200001010000000.TXT", "fine");
+    // A dangling link is listed but cannot be read.
+    ASSERT_EQ(::symlink("/nonexistent/target", QFile::encodeName(memo("200001010000010.txt")).constData()), 0);
+    prompter.expect(Prompt::LoadFailed);
+    ASSERT_EQ(start(), TfrmPirupoMemo::StartOutcome::Running);
+    EXPECT_EQ(window->pageCount(), 3);
+    int readOnly = 0;
+    for (const char* name : {"memMemoM2", "memMemoM1"})
+        if (sheet(name)->toPlainText() == "fine")
+            ++readOnly;
+    EXPECT_EQ(readOnly, 1);
+    window->loadSheets(window->pageCount(), window->position());   // no second message
+}
+
+TEST_F(Sheets, AtTheMemoLimitTypingOnTheBlankSheetIsRefused)
+{
+    writeSettings(1);
+    QDir().mkpath(home.memoFolder());
+    for (int i = 0; i < 3000; ++i)
+        writeFile(memo(QStringLiteral("m%1.txt").arg(i, 4, 10, QLatin1Char('0'))), QByteArray());
+    ASSERT_EQ(start(), TfrmPirupoMemo::StartOutcome::Running);
+    ASSERT_EQ(window->pageCount(), 3001);
+    prompter.expect(Prompt::MaxFiles);
+    type(sheet("memMemo0"), "x");
+    EXPECT_EQ(prompter.asked().last().second.caption, QStringLiteral("zo Memo"));
+    EXPECT_EQ(prompter.asked().last().second.text,
+              QStringLiteral("最大ファイル数に達しました。これ以上扱えません。"));
+    EXPECT_TRUE(sheet("memMemo0")->toPlainText().isEmpty());
+    EXPECT_EQ(window->pageCount(), 3001);
+    EXPECT_EQ(memoFiles().size(), 3000);
+}
+
+TEST_F(Sheets, CharactersTheMemoFileCannotHoldAreRefusedAtEntry)
+{
+    writeSettings(1);
+    ASSERT_EQ(start(), TfrmPirupoMemo::StartOutcome::Running);
+    type(sheet("memMemo0"), QString::fromUtf16(u"aé😀b"));
+    EXPECT_EQ(sheet("memMemo0")->toPlainText(), "ab");
+    window->saveSheet(0);
+    EXPECT_EQ(readFile(memo("202612120930074.TXT")), "ab");
+}
+
+} // namespace

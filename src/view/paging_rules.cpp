@@ -1,0 +1,52 @@
+#include "view/paging_rules.h"
+
+int correctCurrentSlot(int currentSlot, int position, int pageCount)
+{
+    if (pageCount == 1)
+        return 0;
+    if (position == pageCount && currentSlot > 0)
+        return 0;
+    if (position == 1 && currentSlot < 0)
+        return 0;
+    return currentSlot;
+}
+
+NeighbourClick neighbourClick(int sheetCount, int clickedSlot)
+{
+    NeighbourClick c;
+    c.handled = true;
+    switch (clickedSlot) {
+    case -2:
+        c.focusSlot = -1;
+        c.page = -1;
+        c.currentSlot = -1;
+        break;
+    case -1:
+        if (sheetCount == 1) {
+            c.focusSlot = 0;
+            c.page = -1;
+            c.currentSlot = 0;
+        } else {
+            c.currentSlot = -1;
+        }
+        break;
+    case 1:
+        if (sheetCount == 3) {
+            c.currentSlot = 1;
+        } else {
+            c.focusSlot = 0;
+            c.page = 1;
+            c.currentSlot = 0;
+        }
+        break;
+    case 2:
+        c.focusSlot = 1;
+        c.page = 1;
+        c.currentSlot = 1;
+        break;
+    default:
+        c.handled = false;
+        break;
+    }
+    return c;
+}

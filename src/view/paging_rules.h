@@ -1,0 +1,16 @@
+#pragma once
+// Rules of paging that need no widgets.
+
+// After a page change the current sheet must still show an entry of the list.
+int correctCurrentSlot(int currentSlot, int position, int pageCount);
+
+// What a click on a neighbouring sheet does, by sheet count and clicked slot
+// offset (-2..+2, slot 0 excluded).
+struct NeighbourClick {
+    bool handled = false;   // slot 0 and unknown slots do nothing
+    int focusSlot = 99;     // sheet to give the focus first; 99 for none
+    int page = 0;           // -1 back, +1 forward, 0 stay
+    int currentSlot = 0;
+};
+NeighbourClick neighbourClick(int sheetCount, int clickedSlot);
+

@@ -1,0 +1,77 @@
+#pragma once
+// Builds a real main window in a temporary HOME, offscreen, with a scripted
+// prompter and a fixed clock.
+
+#include "app/Pmmain.h"
+#include "app/app_folders.h"
+#include "platform/platform_services.h"
+#include "support/scripted_prompter.h"
+#include "support/temp_home.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QTest>
+
+#include <gtest/gtest.h>
+#include <memory>
+
+class FixedClock final : public Clock {
+public:
+    QDateTime now = QDateTime(QDate(2026, 12, 12), QTime(9, 30, 7, 480));
+    QDateTime nowLocal() const override { return now; }
+};
+
+inline QApplication& testApplication()
+{
+    static int argc = 1;
+    static char name[] = "pirupomemo-tests";
+    static char* argv[] = {name, nullptr};
+    static QApplication* app = [] {
+        auto* a = new QApplication(argc, argv);
+        QApplication::setQuitOnLastWindowClosed(false);
+        return a;
+    }();
+    return *app;
+}
+
+class WindowFixture : public testing::Test {
+protected:
+    TempHome home;
+    ScriptedPrompter prompter;
+    FixedClock clock;
+    std::unique_ptr<PlatformServices> platform = makePlatformServices();
+    std::unique_ptr<TfrmPirupoMemo> window;
+    QString exeFolder = home.root() + QStringLiteral("/app/");
+
+    WindowFixture() { testApplication(); }
+
+    QString memo(const QString& name) const { return home.memoFolder() + name; }
+
+    // Starts the window like the program does; false when start-up ended it.
+    TfrmPirupoMemo::StartOutcome start(bool manualStart = true)
+    {
+        MainWindowDeps deps;
+        deps.prompter = &prompter;
+        deps.clock = &clock;
+        deps.platform = platform.get();
+        deps.fileOps = &realFileOps();
+        deps.folders = prepareAppFolders(*platform, exeFolder);
+        deps.manualStart = manualStart;
+        deps.trayAvailable = [] { return false; };
+        window = std::make_unique<TfrmPirupoMemo>(deps);
+        const auto outcome = window->FormCreate();
+        QApplication::processEvents();
+        return outcome;
+    }
+
+    template <typename T = QWidget>
+    T* control(const char* name) const
+    {
+        T* w = window->findChild<T*>(QString::fromLatin1(name));
+        EXPECT_NE(w, nullptr) << name;
+        return w;
+    }
+    QPlainTextEdit* sheet(const char* name) const { return control<QPlainTextEdit>(name); }
+    QString labelText(const char* name) const { return control<QLabel>(name)->text(); }
+};

@@ -1,0 +1,1 @@
+// Paging of the real main window.

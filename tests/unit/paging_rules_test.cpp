@@ -1,0 +1,90 @@
+#include "view/paging_rules.h"
+#include "view/scroll_animation.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct SlotCase {
+    int currentSlot, position, pageCount, expected;
+};
+class CurrentSlotCorrection : public testing::TestWithParam<SlotCase> {};
+
+TEST_P(CurrentSlotCorrection, KeepsTheCurrentSheetOnTheList)
+{
+    const SlotCase c = GetParam();
+    EXPECT_EQ(correctCurrentSlot(c.currentSlot, c.position, c.pageCount), c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, CurrentSlotCorrection,
+                         testing::Values(SlotCase{1, 5, 5, 0},    // forward onto the blank sheet
+                                         SlotCase{-1, 1, 5, 0},   // back onto the first memo
+                                         SlotCase{-1, 1, 1, 0}, SlotCase{1, 1, 1, 0},
+                                         SlotCase{1, 4, 5, 1}, SlotCase{-1, 2, 5, -1},
+                                         SlotCase{-1, 5, 5, -1}, SlotCase{1, 1, 5, 1},
+                                         SlotCase{0, 3, 5, 0}));
+
+struct ClickCase {
+    int sheets, slot;
+    int focus, page, current;
+};
+class NeighbourClickTable : public testing::TestWithParam<ClickCase> {};
+
+TEST_P(NeighbourClickTable, SelectsOrPagesToTheClickedSheet)
+{
+    const ClickCase c = GetParam();
+    const NeighbourClick r = neighbourClick(c.sheets, c.slot);
+    ASSERT_TRUE(r.handled);
+    EXPECT_EQ(r.focusSlot, c.focus);
+    EXPECT_EQ(r.page, c.page);
+    EXPECT_EQ(r.currentSlot, c.current);
+}
+
+constexpr int none = 99;
+INSTANTIATE_TEST_SUITE_P(
+    Table, NeighbourClickTable,
+    testing::Values(ClickCase{1, -2, -1, -1, -1}, ClickCase{2, -2, -1, -1, -1}, ClickCase{3, -2, -1, -1, -1},
+                    ClickCase{1, -1, 0, -1, 0}, ClickCase{2, -1, none, 0, -1}, ClickCase{3, -1, none, 0, -1},
+                    ClickCase{1, 1, 0, 1, 0}, ClickCase{2, 1, 0, 1, 0}, ClickCase{3, 1, none, 0, 1},
+                    ClickCase{1, 2, 1, 1, 1}, ClickCase{2, 2, 1, 1, 1}, ClickCase{3, 2, 1, 1, 1}));
+
+TEST(NeighbourClick, TheCentreSheetHasNoClickHandling)
+{
+    EXPECT_FALSE(neighbourClick(1, 0).handled);
+    EXPECT_FALSE(neighbourClick(3, 0).handled);
+}
+
+TEST(ScrollPlan, StripGeometryAndStepFollowTheSheetSize)
+{
+    const ScreenRect client{100, 200, 539, 685};
+    const ScreenRect screen{0, 0, 1920, 1080};
+    const ScrollPlan p = planScroll(383, 342, 485, 5, 4, client, screen);
+    EXPECT_EQ(p.stripWidth, 354);
+    EXPECT_EQ(p.stripHeight, 2 * 383 + 485 - 69);
+    EXPECT_EQ(p.pictureY, 355);
+    EXPECT_EQ(p.step, 399 / 15);
+    EXPECT_EQ(p.sourceY, 355);
+    EXPECT_EQ(p.destX, 13);
+    EXPECT_EQ(p.destY, 0);
+    EXPECT_EQ(p.width, 354);
+    EXPECT_EQ(p.height, 485);
+    // A jump of many pages back still moves one pitch, backwards.
+    EXPECT_EQ(planScroll(383, 342, 485, 1, 40, client, screen).step, -(399 / 15));
+}
+
+TEST(ScrollPlan, IsClippedToTheWorkArea)
+{
+    // The window reaches 30 px above the work area and 20 px below it, and
+    // starts 5 px left of it.
+    const ScreenRect client{-18, -30, 421, 455};
+    const ScreenRect work{0, 0, 1920, 435};
+    const ScrollPlan p = planScroll(117, 342, 485, 2, 1, client, work);
+    EXPECT_EQ(p.destY, 30);
+    EXPECT_EQ(p.sourceY, 117 - 28 + 30);
+    EXPECT_EQ(p.destX, 13 + 5);
+    EXPECT_EQ(p.sourceX, 5);
+    EXPECT_EQ(p.width, 354 - 5);
+    EXPECT_EQ(p.height, 485 - 30 - 20);
+}
+
+} // namespace
