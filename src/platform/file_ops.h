@@ -33,6 +33,8 @@ public:
     virtual FileOpError close(Handle h) = 0;
     virtual FileOpError syncFolder(const QString& folder) = 0;
     virtual FileOpError remove(const QString& path) = 0;
+    // Replaces `to` by `from` in one step (a reader sees the old or the new file).
+    virtual FileOpError rename(const QString& from, const QString& to) = 0;
 };
 
 // The real file system (POSIX on Linux, Win32 on Windows).

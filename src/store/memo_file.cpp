@@ -1,1 +1,406 @@
-// placeholder
+#include "store/memo_file.h"
+
+#include "platform/cp932.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include <array>
+#include <cstring>
+
+namespace memofile {
+
+// ---------------------------------------------------------------------------
+// Text <-> bytes
+
+QString decodeMemo(const QByteArray& bytes)
+{
+    const qsizetype nul = bytes.indexOf('\0');
+    QString text = cp932::decode(nul < 0 ? bytes : bytes.left(nul));
+    // CP932 trail bytes are never CR or LF, so breaks can be settled after decoding.
+    text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    return text;
+}
+
+QByteArray encodeMemo(const QString& text, bool* lossless)
+{
+    QString crlf;
+    crlf.reserve(text.size() + text.size() / 16);
+    bool clean = true;
+    const QChar* p = text.constData();
+    const QChar* end = p + text.size();
+    for (; p != end; ++p) {
+        const char16_t c = p->unicode();
+        if (c == u'\r' || c == u'\n') {
+            if (c == u'\r' && p + 1 != end && p[1] == u'\n')
+                ++p;
+            crlf += QLatin1String("\r\n");
+        } else if (c == 0) {
+            // A NUL would end the text on the next load and hide the rest.
+            crlf += QLatin1Char('?');
+            clean = false;
+        } else {
+            crlf += *p;
+        }
+    }
+    bool encoded = true;
+    QByteArray bytes = cp932::encode(crlf, &encoded);
+    if (lossless)
+        *lossless = clean && encoded;
+    return bytes;
+}
+
+QString memoFileName(const QDateTime& localTime)
+{
+    const QDate d = localTime.date();
+    const QTime t = localTime.time();
+    return QString::asprintf("%04d%02d%02d%02d%02d%02d%d.TXT", d.year(), d.month(), d.day(),
+                             t.hour(), t.minute(), t.second(), t.msec() / 100);
+}
+
+bool loadMemo(const QString& path, QString& text)
+{
+    QByteArray bytes;
+    if (!readWholeFile(path, bytes))
+        return false;
+    text = decodeMemo(bytes);
+    return true;
+}
+
+// ---------------------------------------------------------------------------
+// Journal
+//
+// One journal per memo, named by a hash of the memo's absolute path. A journal
+// left by a failed save of one memo therefore never has to be settled, kept or
+// overwritten when another memo is saved, and the same memo's next save simply
+// replaces it. The hash only picks the name; the journal carries the full path,
+// so a (64-bit, practically impossible) name clash could only replace the other
+// memo's pending journal, never write the wrong file.
+//
+// A journal is replaced atomically: written and synced as "<name>.tmp", then
+// renamed over "<name>". A save that dies while writing the new journal leaves
+// the previous one intact, which matters when an earlier failed save left that
+// memo half written.
+//
+// Layout (little endian):
+//   "PMJRNL01" | u32 path length | path (UTF-8) | u64 text length | text | u32 CRC-32
+// The CRC covers everything before it, so a torn or truncated journal is
+// recognised and dropped.
+
+namespace {
+
+constexpr char journalMagic[8] = {'P', 'M', 'J', 'R', 'N', 'L', '0', '1'};
+constexpr qsizetype journalFixedSize = 8 + 4 + 8 + 4;
+constexpr quint32 maxJournalPath = 64 * 1024;
+
+const QString journalSuffix = QStringLiteral(".journal");
+const QString tempSuffix = QStringLiteral(".tmp");
+
+constexpr std::array<quint32, 256> crcTable()
+{
+    std::array<quint32, 256> table{};
+    for (quint32 i = 0; i < 256; ++i) {
+        quint32 c = i;
+        for (int k = 0; k < 8; ++k)
+            c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+        table[i] = c;
+    }
+    return table;
+}
+
+quint32 crc32(const char* data, qsizetype size)
+{
+    static constexpr std::array<quint32, 256> table = crcTable();
+    quint32 c = 0xFFFFFFFFu;
+    for (qsizetype i = 0; i < size; ++i)
+        c = table[(c ^ static_cast<unsigned char>(data[i])) & 0xFF] ^ (c >> 8);
+    return c ^ 0xFFFFFFFFu;
+}
+
+void putLE(QByteArray& out, quint64 value, int bytes)
+{
+    for (int i = 0; i < bytes; ++i)
+        out.append(static_cast<char>((value >> (8 * i)) & 0xFF));
+}
+
+quint64 getLE(const char* p, int bytes)
+{
+    quint64 value = 0;
+    for (int i = 0; i < bytes; ++i)
+        value |= static_cast<quint64>(static_cast<unsigned char>(p[i])) << (8 * i);
+    return value;
+}
+
+QByteArray journalImage(const QString& memoPath, const QByteArray& bytes)
+{
+    const QByteArray path = memoPath.toUtf8();
+    QByteArray image;
+    image.reserve(journalFixedSize + path.size() + bytes.size());
+    image.append(journalMagic, sizeof journalMagic);
+    putLE(image, static_cast<quint64>(path.size()), 4);
+    image.append(path);
+    putLE(image, static_cast<quint64>(bytes.size()), 8);
+    image.append(bytes);
+    putLE(image, crc32(image.constData(), image.size()), 4);
+    return image;
+}
+
+struct Journal {
+    QString memoPath;
+    QByteArray bytes;
+};
+
+bool parseJournal(const QByteArray& image, Journal& out)
+{
+    const qsizetype size = image.size();
+    if (size < journalFixedSize || std::memcmp(image.constData(), journalMagic, 8) != 0)
+        return false;
+    const char* p = image.constData();
+    const quint64 pathLength = getLE(p + 8, 4);
+    if (pathLength == 0 || pathLength > maxJournalPath ||
+        static_cast<quint64>(size) < journalFixedSize + pathLength)
+        return false;
+    const qsizetype pathSize = static_cast<qsizetype>(pathLength);
+    const quint64 textLength = getLE(p + 12 + pathSize, 8);
+    if (textLength != static_cast<quint64>(size - journalFixedSize - pathSize))
+        return false;
+    const qsizetype body = size - 4;
+    if (crc32(p, body) != static_cast<quint32>(getLE(p + body, 4)))
+        return false;
+    out.memoPath = QString::fromUtf8(p + 12, pathSize);
+    out.bytes = image.mid(12 + pathSize + 8, static_cast<qsizetype>(textLength));
+    return true;
+}
+
+QString inFolder(const QString& folder, const QString& name)
+{
+    if (folder.isEmpty() || folder.endsWith(QLatin1Char('/')) || folder.endsWith(QLatin1Char('\\')))
+        return folder + name;
+    return folder + QLatin1Char('/') + name;
+}
+
+QString journalPathFor(const QString& journalFolder, const QString& memoPath)
+{
+    quint64 h = 0xcbf29ce484222325ull; // FNV-1a
+    for (const char c : memoPath.toUtf8()) {
+        h ^= static_cast<unsigned char>(c);
+        h *= 0x100000001b3ull;
+    }
+    return inFolder(journalFolder,
+                    QStringLiteral("memo-%1").arg(h, 16, 16, QLatin1Char('0')) + journalSuffix);
+}
+
+WriteResult failed(FileOpError error, const QString& step)
+{
+    return WriteResult{error, step};
+}
+
+// Closes a handle on a path that already failed; its own error adds nothing.
+void abandon(FileOps& ops, FileOps::Handle& h)
+{
+    if (h != FileOps::invalidHandle)
+        ops.close(h);
+    h = FileOps::invalidHandle;
+}
+
+// Overwrites an existing file with `bytes` without ever truncating it first, so
+// the file keeps its identity (and birth time) and a failure midway leaves the
+// journal able to put the text back.
+WriteResult writeInPlace(FileOps& ops, const QString& path, const QByteArray& bytes)
+{
+    const qint64 oldSize = QFileInfo(path).size();
+    FileOps::Handle h = FileOps::invalidHandle;
+    FileOpError e = ops.openExisting(path, h);
+    if (e != FileOpError::None)
+        return failed(e, QStringLiteral("メモを開く"));
+    const auto step = [&](FileOpError error, const QString& name) {
+        abandon(ops, h);
+        return failed(error, name);
+    };
+    // Growing is where a full disk would stop the write halfway; ask first.
+    if (bytes.size() > oldSize && (e = ops.reserve(h, bytes.size())) != FileOpError::None)
+        return step(e, QStringLiteral("領域の確保"));
+    if ((e = ops.writeAt(h, 0, bytes)) != FileOpError::None)
+        return step(e, QStringLiteral("メモの書き込み"));
+    if ((e = ops.truncate(h, bytes.size())) != FileOpError::None)
+        return step(e, QStringLiteral("メモの切り詰め"));
+    if ((e = ops.sync(h)) != FileOpError::None)
+        return step(e, QStringLiteral("メモの同期"));
+    e = ops.close(h);
+    if (e != FileOpError::None)
+        return failed(e, QStringLiteral("メモを閉じる"));
+    return {};
+}
+
+// Writes and syncs the journal under its temporary name, then renames it into
+// place. Until the rename the previous journal (if any) stands.
+WriteResult putJournal(FileOps& ops, const QString& journalFolder, const QString& journalPath,
+                       const QByteArray& image)
+{
+    const QString temp = journalPath + tempSuffix;
+    FileOps::Handle h = FileOps::invalidHandle;
+    FileOpError e = ops.createTruncate(temp, h);
+    if (e != FileOpError::None)
+        return failed(e, QStringLiteral("ジャーナルの作成"));
+    const auto step = [&](FileOpError error, const QString& name) {
+        abandon(ops, h);
+        ops.remove(temp);
+        return failed(error, name);
+    };
+    // Reserving first reports a full disk as such rather than as a short write.
+    if ((e = ops.reserve(h, image.size())) != FileOpError::None)
+        return step(e, QStringLiteral("ジャーナルの領域確保"));
+    if ((e = ops.writeAt(h, 0, image)) != FileOpError::None)
+        return step(e, QStringLiteral("ジャーナルの書き込み"));
+    if ((e = ops.sync(h)) != FileOpError::None)
+        return step(e, QStringLiteral("ジャーナルの同期"));
+    e = ops.close(h);
+    h = FileOps::invalidHandle;
+    if (e != FileOpError::None)
+        return step(e, QStringLiteral("ジャーナルを閉じる"));
+    if ((e = ops.rename(temp, journalPath)) != FileOpError::None)
+        return step(e, QStringLiteral("ジャーナルの確定"));
+    // From here the new journal stands even if the folder sync fails: removing it
+    // could also take away the only copy an earlier failed save relied on.
+    if ((e = ops.syncFolder(journalFolder)) != FileOpError::None)
+        return failed(e, QStringLiteral("ジャーナルのフォルダの同期"));
+    return {};
+}
+
+WriteResult dropJournal(FileOps& ops, const QString& journalFolder, const QString& journalPath)
+{
+    FileOpError e = ops.remove(journalPath);
+    if (e != FileOpError::None)
+        return failed(e, QStringLiteral("ジャーナルの削除"));
+    if ((e = ops.syncFolder(journalFolder)) != FileOpError::None)
+        return failed(e, QStringLiteral("ジャーナルのフォルダの同期"));
+    return {};
+}
+
+} // namespace
+
+WriteResult writeMemo(FileOps& ops, const QString& journalFolder, const QString& path,
+                      const QByteArray& bytes)
+{
+    const QString memoPath = QFileInfo(path).absoluteFilePath();
+    const QString journalPath = journalPathFor(journalFolder, memoPath);
+
+    WriteResult r = putJournal(ops, journalFolder, journalPath, journalImage(memoPath, bytes));
+    if (!r.ok())
+        return r;
+    // A failure from here on leaves the journal: the memo may be half written,
+    // and the journal is what puts the new text in at the next start (or the
+    // next successful save replaces it).
+    r = writeInPlace(ops, memoPath, bytes);
+    if (!r.ok()) {
+        // A memo deleted meanwhile was never touched; its journal must not
+        // outlive it, or a memo created later under that name would be
+        // overwritten by this text at the next start.
+        if (!QFileInfo::exists(memoPath))
+            dropJournal(ops, journalFolder, journalPath);
+        return r;
+    }
+    // The memo holds the new text; a journal that cannot be removed is reported
+    // too, because left behind it would later override edits made elsewhere.
+    return dropJournal(ops, journalFolder, journalPath);
+}
+
+WriteResult createMemo(FileOps& ops, const QString& path, const QByteArray& bytes)
+{
+    // No journal: a crash here leaves a new file holding a prefix of the text (or
+    // nothing), and there is no older text that could be lost.
+    FileOps::Handle h = FileOps::invalidHandle;
+    FileOpError e = ops.createExclusive(path, h);
+    if (e != FileOpError::None)
+        return failed(e, QStringLiteral("メモの作成"));
+    // The file is ours alone; on failure it goes, so a retry under another name
+    // does not leave a stray partial memo in the folder.
+    const auto step = [&](FileOpError error, const QString& name) {
+        abandon(ops, h);
+        ops.remove(path);
+        return failed(error, name);
+    };
+    if ((e = ops.writeAt(h, 0, bytes)) != FileOpError::None)
+        return step(e, QStringLiteral("メモの書き込み"));
+    if ((e = ops.sync(h)) != FileOpError::None)
+        return step(e, QStringLiteral("メモの同期"));
+    e = ops.close(h);
+    h = FileOps::invalidHandle;
+    if (e != FileOpError::None)
+        return step(e, QStringLiteral("メモを閉じる"));
+    if ((e = ops.syncFolder(QFileInfo(path).absolutePath())) != FileOpError::None)
+        return step(e, QStringLiteral("メモのフォルダの同期"));
+    return {};
+}
+
+WriteResult createNewMemo(FileOps& ops, const QString& memoFolder, const QDateTime& startTime,
+                          const QByteArray& bytes, QString& createdPath)
+{
+    // Two memos started within one tenth of a second (or a clock set back) must
+    // not share a file: take the next free tenth.
+    constexpr int maxTries = 100;
+    WriteResult r;
+    QDateTime t = startTime;
+    for (int i = 0; i < maxTries; ++i, t = t.addMSecs(100)) {
+        const QString path = inFolder(memoFolder, memoFileName(t));
+        r = createMemo(ops, path, bytes);
+        if (r.ok())
+            createdPath = path;
+        if (r.error != FileOpError::Exists)
+            return r;
+    }
+    return r;
+}
+
+int recoverJournals(FileOps& ops, const QString& journalFolder)
+{
+    const QDir dir(journalFolder);
+    if (!dir.exists())
+        return 0;
+    const QDir::Filters files = QDir::Files | QDir::Hidden | QDir::System;
+    bool removedAny = false;
+    const auto drop = [&](const QString& path) {
+        if (ops.remove(path) == FileOpError::None)
+            removedAny = true;
+    };
+
+    // A journal that never got its final name was never relied on.
+    for (const QString& name : dir.entryList({QLatin1Char('*') + journalSuffix + tempSuffix}, files))
+        drop(dir.filePath(name));
+
+    int restored = 0;
+    for (const QString& name : dir.entryList({QLatin1Char('*') + journalSuffix}, files)) {
+        const QString journalPath = dir.filePath(name);
+        QByteArray image;
+        if (!readWholeFile(journalPath, image))
+            continue; // cannot judge it now; the next start tries again
+        Journal journal;
+        if (!parseJournal(image, journal)) {
+            drop(journalPath);
+            continue;
+        }
+        QByteArray current;
+        if (readWholeFile(journal.memoPath, current) && current == journal.bytes) {
+            drop(journalPath);
+            continue;
+        }
+        const QFileInfo memo(journal.memoPath);
+        if (!memo.exists()) {
+            // Saves never delete a memo, so a missing one was deleted on purpose
+            // afterwards; but a missing folder may be an unplugged drive.
+            if (memo.absoluteDir().exists())
+                drop(journalPath);
+            continue;
+        }
+        if (!writeInPlace(ops, journal.memoPath, journal.bytes).ok())
+            continue; // the memo stays as it is; the journal waits for the next start
+        ++restored;
+        drop(journalPath);
+    }
+    if (removedAny)
+        ops.syncFolder(journalFolder);
+    return restored;
+}
+
+} // namespace memofile
