@@ -19,6 +19,12 @@
 #include <QToolButton>
 #include <QWindow>
 
+// Resources of a static library are registered by hand.
+static void initResources()
+{
+    Q_INIT_RESOURCE(resources);
+}
+
 namespace {
 
 // The design's geometry counts the outer window (frame included); these are
@@ -44,6 +50,7 @@ QToolButton* makeToolButton(QWidget* parent, const char* name, const char* icon)
 TfrmPirupoMemo::TfrmPirupoMemo(const MainWindowDeps& deps, QWidget* parent)
     : QWidget(parent), deps_(deps)
 {
+    initResources();
     setObjectName(QStringLiteral("frmPirupoMemo"));
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowSystemMenuHint | Qt::WindowMaximizeButtonHint |
@@ -63,6 +70,10 @@ TfrmPirupoMemo::TfrmPirupoMemo(const MainWindowDeps& deps, QWidget* parent)
 TfrmPirupoMemo::~TfrmPirupoMemo()
 {
     qApp->removeEventFilter(this);
+    // Children still send focus changes while the base class tears them down,
+    // after this object's own members are gone.
+    for (QObject* child : findChildren<QObject*>())
+        disconnect(child, nullptr, this, nullptr);
     setTrayIcon(false);
 }
 

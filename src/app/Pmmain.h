@@ -113,7 +113,8 @@ private:
     void barPosiChange();
     void playScrollAnimation(int newPosition, int oldPosition);
     void neighbourClicked(int clickedSlot);
-    void handleWheel(QWheelEvent* event);
+    // `under`: the control the wheel event was delivered to (under the cursor).
+    void handleWheel(QWheelEvent* event, QWidget* under);
     void FormKeyDown(QKeyEvent* event);
     void reportUnsavedSheet(const QString& path, const QString& detail);
     QString blankOrPath(int entry) const;
@@ -152,7 +153,7 @@ private:
     bool pendingPageChange_ = false;
     int wheelRemainder_ = 0;
     int animationFrames_ = 0;
-    const QEvent* lastPreviewedEvent_ = nullptr;
+    bool forwardingWheel_ = false;
     QSet<QString> reportedUnreadable_;
 
     std::array<SheetEdit*, slotCount> mem_{};

@@ -3,6 +3,7 @@
 
 #include "platform/platform_services.h"
 #include "store/memo_file.h"
+#include "view/paging_rules.h"
 #include "view/sheet_widgets.h"
 
 #include <QApplication>
@@ -120,6 +121,8 @@ void TfrmPirupoMemo::btnDeleteClick()
     pageCount_ = memoList_.removeEntry(t, pageCount_);
     if (pageCount_ < position_)
         position_ = pageCount_;
+    // What the slider's change would correct when its maximum drops.
+    currentSlot_ = correctCurrentSlot(currentSlot_, position_, pageCount_);
     if (settings_.smoothScroll != 0)
         playDeleteAnimation();
     loadSheets(pageCount_, position_);

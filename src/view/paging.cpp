@@ -158,12 +158,11 @@ void TfrmPirupoMemo::neighbourClicked(int clickedSlot)
     placeSheetButtons();
 }
 
-void TfrmPirupoMemo::handleWheel(QWheelEvent* event)
+void TfrmPirupoMemo::handleWheel(QWheelEvent* event, QWidget* under)
 {
     if (settingsOpen_)
         return;
     wheelRemainder_ += event->angleDelta().y();
-    QWidget* under = QApplication::widgetAt(event->globalPosition().toPoint());
     while (under && !under->isEnabled())
         under = under->parentWidget();
     while (wheelRemainder_ >= 120 || wheelRemainder_ <= -120) {

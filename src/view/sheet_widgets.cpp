@@ -63,7 +63,8 @@ void SheetEdit::mouseReleaseEvent(QMouseEvent* event)
 void SheetEdit::keyPressEvent(QKeyEvent* event)
 {
     const QString text = event->text();
-    if (!isReadOnly() && !text.isEmpty() && text.at(0).isPrint() && !cp932::canEncode(text)) {
+    if (!isReadOnly() && !text.isEmpty() && text.at(0).unicode() >= 0x20 &&
+        text.at(0).unicode() != 0x7f && !cp932::canEncode(text)) {
         QApplication::beep();
         event->accept();
         return;

@@ -165,8 +165,13 @@ void TfrmPirupoMemo::reportUnsavedSheet(const QString& path, const QString& deta
 
 void TfrmPirupoMemo::sheetTextChanged(int offset)
 {
-    if (loadingSheets_ || offset == -1)
+    if (loadingSheets_)
         return;
+    if (offset == -1) {
+        // The upper sheet only records the edit: it is never the blank sheet.
+        modified_[0] = true;
+        return;
+    }
     const bool wasActive = timFileCheck_->isActive();
     timFileCheck_->stop();
     modified_[static_cast<size_t>(offset + 1)] = true;
@@ -208,40 +213,46 @@ bool TfrmPirupoMemo::eventFilter(QObject* watched, QEvent* event)
     if (!w || w->window() != this)
         return QWidget::eventFilter(watched, event);
 
-    // An event travelling up the parents is previewed once.
-    const bool firstSight = event != lastPreviewedEvent_;
+    // An event travelling up the parents is previewed once, at its first receiver.
     switch (type) {
-    case QEvent::KeyPress:
-        if (firstSight) {
-            lastPreviewedEvent_ = event;
+    case QEvent::KeyPress: {
+        QWidget* focused = QApplication::focusWidget();
+        if (w == (focused ? focused : this))
             FormKeyDown(static_cast<QKeyEvent*>(event));
-        }
         break;
-    case QEvent::Wheel:
-        if (firstSight) {
-            lastPreviewedEvent_ = event;
-            handleWheel(static_cast<QWheelEvent*>(event));
-            // The focused control then handles the wheel itself, as the
-            // platform would; whatever lies under the cursor does not.
-            QWidget* focused = QApplication::focusWidget();
-            if (focused && focused->window() == this && focused != w &&
-                !focused->isAncestorOf(w)) {
-                QWidget* target = focused;
-                if (auto* edit = qobject_cast<QAbstractScrollArea*>(focused))
-                    target = edit->viewport();
-                auto* wheel = static_cast<QWheelEvent*>(event);
-                QWheelEvent copy(target->mapFromGlobal(wheel->globalPosition()),
-                                 wheel->globalPosition(), wheel->pixelDelta(),
-                                 wheel->angleDelta(), wheel->buttons(), wheel->modifiers(),
-                                 wheel->phase(), wheel->inverted());
-                lastPreviewedEvent_ = &copy;
-                QApplication::sendEvent(target, &copy);
-                lastPreviewedEvent_ = event;
-            }
-            if (!focused || focused->window() != this || (focused != w && !focused->isAncestorOf(w)))
-                return true;
+    }
+    case QEvent::Wheel: {
+        auto* wheel = static_cast<QWheelEvent*>(event);
+        const QPoint global = wheel->globalPosition().toPoint();
+        if (forwardingWheel_ || w->childAt(w->mapFromGlobal(global)))
+            break;
+        // The control focused before the wheel then handles it itself, as the
+        // platform would; whatever lies under the cursor does not.
+        QWidget* focused = QApplication::focusWidget();
+        handleWheel(wheel, w);
+        const bool focusedIsUnder = focused && (focused == w || focused->isAncestorOf(w));
+        if (focused == barPosi_ && !focusedIsUnder) {
+            // One page per notch, whatever the desktop's lines-per-notch setting.
+            const int notches = wheel->angleDelta().y() / 120;
+            for (int i = 0; i < std::abs(notches); ++i)
+                barPosi_->triggerAction(notches < 0 ? QAbstractSlider::SliderSingleStepAdd
+                                                    : QAbstractSlider::SliderSingleStepSub);
+        } else if (focused && focused->window() == this && !focusedIsUnder) {
+            QWidget* target = focused;
+            if (auto* area = qobject_cast<QAbstractScrollArea*>(focused))
+                target = area->viewport();
+            QWheelEvent copy(target->mapFromGlobal(wheel->globalPosition()),
+                             wheel->globalPosition(), wheel->pixelDelta(), wheel->angleDelta(),
+                             wheel->buttons(), wheel->modifiers(), wheel->phase(),
+                             wheel->inverted());
+            forwardingWheel_ = true;
+            QApplication::sendEvent(target, &copy);
+            forwardingWheel_ = false;
         }
+        if (!focusedIsUnder)
+            return true;
         break;
+    }
     case QEvent::FocusIn:
     case QEvent::FocusOut:
         if (watched == barPosi_)

@@ -14,6 +14,8 @@ TempHome::TempHome()
     EXPECT_TRUE(dir_.isValid());
     QDir().mkpath(configHome());
     QDir().mkpath(documents());
+    QDir().mkpath(dataFolder());
+    QDir().mkpath(root() + QStringLiteral("/data"));
     QDir().mkpath(runtime());
     QFile::setPermissions(runtime(), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
                                          QFileDevice::ExeOwner);

@@ -9,6 +9,7 @@
 #include "support/temp_home.h"
 
 #include <QApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QTest>
@@ -61,6 +62,11 @@ protected:
         deps.trayAvailable = [] { return false; };
         window = std::make_unique<TfrmPirupoMemo>(deps);
         const auto outcome = window->FormCreate();
+        if (window->isVisible()) {
+            // Focus events reach only the active window.
+            window->activateWindow();
+            EXPECT_TRUE(QTest::qWaitForWindowActive(window.get()));
+        }
         QApplication::processEvents();
         return outcome;
     }
@@ -71,6 +77,19 @@ protected:
         T* w = window->findChild<T*>(QString::fromLatin1(name));
         EXPECT_NE(w, nullptr) << name;
         return w;
+    }
+    // Key presses carrying any text, Japanese included (QTest::keyClicks takes ASCII only).
+    static void typeText(QWidget* w, const QString& text)
+    {
+        for (qsizetype i = 0; i < text.size(); ++i) {
+            QString unit(text.at(i));
+            if (text.at(i).isHighSurrogate() && i + 1 < text.size())
+                unit += text.at(++i);
+            QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, unit);
+            QApplication::sendEvent(w, &press);
+            QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, unit);
+            QApplication::sendEvent(w, &release);
+        }
     }
     QPlainTextEdit* sheet(const char* name) const { return control<QPlainTextEdit>(name); }
     QString labelText(const char* name) const { return control<QLabel>(name)->text(); }

@@ -1,1 +1,239 @@
-// Paging of the real main window.
+// Paging the real main window: slider, buttons, wheel, keys, neighbour clicks.
+#include "support/window_fixture.h"
+#include "platform/cp932.h"
+
+#include <QDir>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QSlider>
+#include <QToolButton>
+#include <QWheelEvent>
+
+namespace {
+
+class Paging : public WindowFixture {
+protected:
+    // Memos "memo 1" .. "memo n", oldest first by their names' times.
+    void prepare(int sheetCount, int memos, bool smooth = false)
+    {
+        QDir().mkpath(home.memoFolder());
+        InfoRecord record = InfoRecord::defaults(home.memoFolder());
+        record.setInt32At(InfoRecord::sheetCountOffset, sheetCount);
+        record.setInt32At(InfoRecord::smoothScrollOffset, smooth ? 1 : 0);
+        record.setWindowRect({50, 50, 485 + 27, 447});
+        ASSERT_EQ(saveSettingsFile(home.settingsFile(), record), SettingsFileResult::Ok);
+        for (int i = 1; i <= memos; ++i)
+            writeFile(memo(name(i)), QStringLiteral("memo %1").arg(i).toLatin1());
+        ASSERT_EQ(start(), TfrmPirupoMemo::StartOutcome::Running);
+        ASSERT_EQ(window->pageCount(), memos + 1);
+    }
+    static QString name(int i) { return QStringLiteral("2000010100%1000.TXT").arg(i, 2, 10, QLatin1Char('0')); }
+    QSlider* slider() const { return control<QSlider>("barPosi"); }
+    void wheel(QWidget* over, int notches)
+    {
+        const QPoint local = over->rect().center();
+        const QPointF global = over->mapToGlobal(local);
+        QWheelEvent e(local, global, QPoint(), QPoint(0, 120 * notches), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(over, &e);
+    }
+};
+
+TEST_F(Paging, SliderValueIsThePositionAndSettingTheSameValueDoesNothing)
+{
+    prepare(1, 5);
+    slider()->setValue(2);
+    EXPECT_EQ(window->position(), 2);
+    EXPECT_EQ(sheet("memMemo0")->toPlainText(), "memo 2");
+    EXPECT_EQ(sheet("memMemoM1")->toPlainText(), "memo 1");
+    EXPECT_EQ(sheet("memMemoP1")->toPlainText(), "memo 3");
+    EXPECT_EQ(labelText("labPage"), "2/6");
+
+    // An edit that is not reloaded proves nothing was reloaded.
+    sheet("memMemo0")->setPlainText("edited, unsaved");
+    slider()->setValue(2);
+    EXPECT_EQ(sheet("memMemo0")->toPlainText(), "edited, unsaved");
+}
+
+TEST_F(Paging, PagingSavesTheEditedSheetFirst)
+{
+    prepare(1, 3);
+    slider()->setValue(2);
+    QPlainTextEdit* m = sheet("memMemo0");
+    m->setFocus();
+    m->moveCursor(QTextCursor::End);
+    QTest::keyClicks(m, " changed");
+    slider()->setValue(3);
+    EXPECT_EQ(readFile(memo(name(2))), "memo 2 changed");
+    EXPECT_EQ(readFile(memo(name(1))), "memo 1");
+    EXPECT_EQ(readFile(memo(name(3))), "memo 3");
+}
+
+TEST_F(Paging, ButtonsStepByOneAndStopAtTheEnds)
+{
+    prepare(1, 2);
+    auto* prev = control<QToolButton>("btnPrev");
+    auto* next = control<QToolButton>("btnNext");
+    QTest::mouseClick(next, Qt::LeftButton);   // already at the blank sheet
+    EXPECT_EQ(window->position(), 3);
+    EXPECT_TRUE(slider()->hasFocus());
+    QTest::mouseClick(prev, Qt::LeftButton);
+    QTest::mouseClick(prev, Qt::LeftButton);
+    QTest::mouseClick(prev, Qt::LeftButton);
+    EXPECT_EQ(window->position(), 1);
+    QTest::mouseClick(next, Qt::LeftButton);
+    EXPECT_EQ(window->position(), 2);
+}
+
+TEST_F(Paging, SliderKeysMoveTowardsTheNewestMemo)
+{
+    prepare(1, 30);
+    slider()->setFocus();
+    QTest::keyClick(slider(), Qt::Key_Home);
+    EXPECT_EQ(window->position(), 1);
+    QTest::keyClick(slider(), Qt::Key_Down);
+    EXPECT_EQ(window->position(), 2);
+    QTest::keyClick(slider(), Qt::Key_PageDown);
+    EXPECT_EQ(window->position(), 12);
+    QTest::keyClick(slider(), Qt::Key_Up);
+    EXPECT_EQ(window->position(), 11);
+    QTest::keyClick(slider(), Qt::Key_End);
+    EXPECT_EQ(window->position(), 31);
+}
+
+TEST_F(Paging, ForwardOntoTheBlankSheetResetsTheLowerCurrentSheet)
+{
+    prepare(3, 4);
+    slider()->setValue(3);
+    sheet("memMemoP1")->setFocus();
+    QApplication::processEvents();
+    ASSERT_EQ(window->currentSlot(), 1);
+    EXPECT_EQ(labelText("labPage"), "4/5");
+    slider()->setValue(5);
+    EXPECT_EQ(window->currentSlot(), 0);
+    EXPECT_EQ(labelText("labPage"), "5/5");
+}
+
+struct ClickCase {
+    int sheets;
+    const char* target;
+    int positionAfter;
+    int currentSlotAfter;
+};
+class NeighbourClicks : public Paging, public testing::WithParamInterface<ClickCase> {};
+
+TEST_P(NeighbourClicks, SelectOrPageToTheClickedSheet)
+{
+    const ClickCase c = GetParam();
+    prepare(c.sheets, 6);
+    slider()->setValue(4);
+    QWidget* target = control(c.target);
+    if (auto* edit = qobject_cast<QPlainTextEdit*>(target))
+        target = edit->viewport();
+    QTest::mouseClick(target, Qt::LeftButton, {}, QPoint(5, 5));
+    QApplication::processEvents();
+    EXPECT_EQ(window->position(), c.positionAfter);
+    EXPECT_EQ(window->currentSlot(), c.currentSlotAfter);
+    EXPECT_EQ(labelText("labPage"),
+              QStringLiteral("%1/7").arg(c.positionAfter + c.currentSlotAfter));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, NeighbourClicks,
+    testing::Values(ClickCase{1, "memMemoM1", 3, 0}, ClickCase{1, "memMemoP1", 5, 0},
+                    ClickCase{2, "memMemoM2", 3, -1}, ClickCase{2, "memMemoM1", 4, -1},
+                    ClickCase{2, "shpMemoM1", 4, -1}, ClickCase{2, "labDateM1", 4, -1},
+                    ClickCase{2, "memMemoP1", 5, 0}, ClickCase{3, "memMemoP1", 4, 1},
+                    ClickCase{3, "memMemoP2", 5, 1}, ClickCase{3, "shpMemoP2", 5, 1}));
+
+TEST_F(Paging, WheelOverAShadowPagesAndOverASheetScrollsItsText)
+{
+    prepare(1, 4);
+    slider()->setValue(2);
+    wheel(control("shpMemo0"), -1);   // towards the user: next memo
+    EXPECT_EQ(window->position(), 3);
+    EXPECT_TRUE(slider()->hasFocus());
+
+    // With the slider focused, it handles the wheel itself: one page per notch.
+    wheel(control("labDate0"), -1);
+    EXPECT_EQ(window->position(), 4);
+
+    // Over a sheet while the search box holds the focus: nothing.
+    QString longText;
+    for (int i = 0; i < 200; ++i)
+        longText += QStringLiteral("line %1\n").arg(i);
+    sheet("memMemo0")->setPlainText(longText);
+    QScrollBar* bar = sheet("memMemo0")->verticalScrollBar();
+    control("edtSearch")->setFocus();
+    QApplication::processEvents();
+    wheel(sheet("memMemo0")->viewport(), -1);
+    EXPECT_EQ(window->position(), 4);
+    EXPECT_EQ(bar->value(), 0);
+
+    // With the sheet focused it scrolls its own text, never the page.
+    sheet("memMemo0")->setFocus();
+    QApplication::processEvents();
+    wheel(sheet("memMemo0")->viewport(), -1);
+    EXPECT_EQ(window->position(), 4);
+    EXPECT_GT(bar->value(), 0);
+
+    // Over the lower look-only sheet the wheel neither pages nor scrolls it.
+    sheet("memMemoP2")->setPlainText(longText);
+    wheel(sheet("memMemoP2")->viewport(), -1);
+    EXPECT_EQ(window->position(), 4);
+    EXPECT_EQ(sheet("memMemoP2")->verticalScrollBar()->value(), 0);
+}
+
+TEST_F(Paging, CtrlAAndCtrlFActOnTheCurrentSheetAndTheSearchBox)
+{
+    prepare(1, 2);
+    slider()->setValue(1);
+    slider()->setFocus();
+    QTest::keyClick(slider(), Qt::Key_A, Qt::ControlModifier);
+    EXPECT_EQ(sheet("memMemo0")->textCursor().selectedText(), "memo 1");
+    QTest::keyClick(slider(), Qt::Key_F, Qt::ControlModifier);
+    EXPECT_TRUE(control("edtSearch")->hasFocus());
+}
+
+TEST_F(Paging, TheScrollAnimationPlaysFourteenFramesOnlyWhenSmoothScrollIsOn)
+{
+    prepare(1, 3, true);
+    slider()->setValue(2);
+    EXPECT_EQ(window->animationFramesShown(), 14);
+    EXPECT_EQ(sheet("memMemo0")->toPlainText(), "memo 2");
+    EXPECT_EQ(window->findChild<QWidget*>("scrollStrip"), nullptr);
+}
+
+TEST_F(Paging, WithoutSmoothScrollNothingIsAnimated)
+{
+    prepare(1, 3, false);
+    slider()->setValue(2);
+    EXPECT_EQ(window->animationFramesShown(), 0);
+    EXPECT_EQ(sheet("memMemo0")->toPlainText(), "memo 2");
+}
+
+TEST_F(Paging, TypingOnTheLowerBlankSheetWithThreeSheetsStartsAMemoThere)
+{
+    prepare(3, 2);
+    slider()->setValue(2);
+    QPlainTextEdit* p1 = sheet("memMemoP1");
+    p1->setFocus();
+    QApplication::processEvents();
+    QTest::keyClicks(p1, "below");
+    EXPECT_EQ(window->position(), 2);
+    EXPECT_EQ(window->pageCount(), 4);
+    window->saveSheet(1);
+    EXPECT_EQ(readFile(memo("202612120930074.TXT")), "below");
+}
+
+TEST_F(Paging, TypingOnTheUpperSheetNeverStartsAMemo)
+{
+    prepare(2, 1);
+    QPlainTextEdit* m1 = sheet("memMemoM1");
+    m1->setFocus();
+    QTest::keyClicks(m1, "x");
+    EXPECT_EQ(window->pageCount(), 2);
+    EXPECT_EQ(QDir(home.memoFolder()).entryList(QDir::Files).size(), 1);
+}
+
+} // namespace

@@ -40,7 +40,7 @@ protected:
     {
         w->setFocus();
         QApplication::processEvents();
-        QTest::keyClicks(w, text);
+        typeText(w, text);
     }
 };
 
@@ -86,7 +86,7 @@ TEST_F(Sheets, TypingOnTheBlankSheetCreatesAMemoNamedByTheClock)
     QPlainTextEdit* blank = sheet("memMemo0");
     type(blank, QStringLiteral("買い物"));
     QTest::keyClick(blank, Qt::Key_Return);
-    QTest::keyClicks(blank, QStringLiteral("milk"));
+    typeText(blank, QStringLiteral("milk"));
 
     EXPECT_EQ(window->pageCount(), 3);
     EXPECT_EQ(labelText("labPage"), "2/3");
