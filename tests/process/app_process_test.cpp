@@ -34,7 +34,7 @@ public:
         env.insert("QT_LOGGING_RULES", "pirupomemo.shell.info=true");
         process_.setProcessEnvironment(env);
         process_.setProcessChannelMode(QProcess::SeparateChannels);
-        process_.start(QString::fromLocal8Bit(qgetenv("PIRUPOMEMO_EXE")), args);
+        process_.start(QStringLiteral(PIRUPOMEMO_EXE), args);
     }
     ~Program()
     {
