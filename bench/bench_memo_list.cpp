@@ -1,2 +1,273 @@
+// Memo list speed against a bare directory read of the same folder, in one run.
+//
+//   BareDirectoryRead  opendir/readdir + statx (birth and modification time) of
+//                      every file: the reference.
+//   ScanAndSort        scanMemoFolder + sortMemoList (target: 1.5x the reference).
+//   Count, Scan, Sort  the parts of those two.
+//   CheckTick          one change-watch tick on an unchanged folder, i.e. the
+//                      second and later MemoFolderCheck::check (target: 1.5x).
+//   Compare*           the tick's folder-against-list comparison alone, linear
+//                      against the literal nested search, at 3000 and 10,000
+//                      entries (the list itself holds at most 3000).
+//   Sort*Ties          sorting 3000 entries whose keys repeat a lot.
+// A summary of the ratios is printed at the end. On a busy machine run e.g.
+//   bench_memo_list --benchmark_repetitions=9 --benchmark_enable_random_interleaving=true
+//                   --benchmark_report_aggregates_only=true
+// and the ratios use the medians.
+
+#include "memo_folder_generator.h"
+#include "store/memo_list.h"
+
+#include <QFile>
+
 #include <benchmark/benchmark.h>
-BENCHMARK_MAIN();
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+using benchsupport::generatedMemoFolder;
+
+const QString& folderFor(const benchmark::State& state)
+{
+    return generatedMemoFolder(static_cast<int>(state.range(0))).path;
+}
+
+// What any listing with both times has to do at least.
+std::uint64_t bareDirectoryRead(const QByteArray& folder)
+{
+    std::uint64_t sum = 0;
+    DIR* dir = opendir(folder.constData());
+    if (!dir)
+        return 0;
+    while (const dirent* e = readdir(dir)) {
+        if (e->d_name[0] == '.')
+            continue;
+        struct statx sx {};
+        if (statx(dirfd(dir), e->d_name, AT_STATX_SYNC_AS_STAT, STATX_BTIME | STATX_MTIME, &sx) == 0)
+            sum += static_cast<std::uint64_t>(sx.stx_btime.tv_sec + sx.stx_mtime.tv_nsec);
+    }
+    closedir(dir);
+    return sum;
+}
+
+void BM_BareDirectoryRead(benchmark::State& state)
+{
+    const QByteArray folder = QFile::encodeName(folderFor(state));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(bareDirectoryRead(folder));
+}
+
+void BM_ScanAndSort(benchmark::State& state)
+{
+    const QString& folder = folderFor(state);
+    MemoList list;
+    for (auto _ : state) {
+        const int pageCount = scanMemoFolder(folder, list);
+        sortMemoList(list, pageCount, 1);
+        benchmark::DoNotOptimize(list[1].path.constData());
+    }
+}
+
+// The parts of the two above, to see where time goes.
+void BM_Count(benchmark::State& state)
+{
+    const QString& folder = folderFor(state);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(countMemoFiles(folder));
+}
+
+void BM_Scan(benchmark::State& state)
+{
+    const QString& folder = folderFor(state);
+    MemoList list;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(scanMemoFolder(folder, list));
+}
+
+void BM_Sort(benchmark::State& state)
+{
+    MemoList scanned;
+    const int pageCount = scanMemoFolder(folderFor(state), scanned);
+    MemoList list;
+    for (auto _ : state) {
+        state.PauseTiming();
+        list = scanned;
+        state.ResumeTiming();
+        sortMemoList(list, pageCount, 1);
+        benchmark::DoNotOptimize(list[1].path.constData());
+    }
+}
+
+void BM_CheckTick(benchmark::State& state)
+{
+    const QString& folder = folderFor(state);
+    MemoList list;
+    const int pageCount = scanMemoFolder(folder, list);
+    sortMemoList(list, pageCount, 1);
+    MemoFolderCheck check;
+    check.check(folder, list, pageCount); // the first tick always reports the count
+    if (check.check(folder, list, pageCount) != MemoFolderCheck::Outcome::Unchanged) {
+        state.SkipWithError("the folder looks changed");
+        return;
+    }
+    for (auto _ : state)
+        benchmark::DoNotOptimize(check.check(folder, list, pageCount));
+}
+
+// Every file of the folder, without the list's limit: fresh in listing order,
+// listed sorted by creation time, as the two sides of a tick are.
+struct ComparedSides {
+    std::vector<MemoEntry> fresh;
+    std::vector<MemoEntry> listed;
+};
+
+const ComparedSides& comparedSides(int files)
+{
+    static std::map<int, ComparedSides> made;
+    auto it = made.find(files);
+    if (it != made.end())
+        return it->second;
+    ComparedSides sides;
+    const QString& folder = generatedMemoFolder(files).path;
+    filetimes::FolderListing listing(folder);
+    while (listing.nextFile(".txt")) {
+        MemoEntry e{folder + listing.name(), 0, 0};
+        listing.readTimes(e.created, e.updated);
+        sides.fresh.push_back(e);
+    }
+    std::vector<LocalFileTime> keys;
+    for (const MemoEntry& e : sides.fresh)
+        keys.push_back(e.created);
+    for (int i : exchangeSortOrder(keys))
+        sides.listed.push_back(sides.fresh[static_cast<size_t>(i)]);
+    return made.emplace(files, std::move(sides)).first->second;
+}
+
+void BM_CompareLinear(benchmark::State& state)
+{
+    const ComparedSides& sides = comparedSides(static_cast<int>(state.range(0)));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(memoEntriesDiffer(sides.fresh, sides.listed));
+}
+
+void BM_CompareQuadratic(benchmark::State& state)
+{
+    const ComparedSides& sides = comparedSides(static_cast<int>(state.range(0)));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(memoEntriesDifferQuadratic(sides.fresh, sides.listed));
+}
+
+// 3000 entries with update times drawn from 60 values, in random order: files
+// unpacked from an archive share their times like this.
+MemoList listWithTies()
+{
+    std::mt19937 rng(3);
+    MemoList list;
+    for (int i = 1; i <= 3000; ++i)
+        list[i] = MemoEntry{QStringLiteral("/memo/%1.txt").arg(i), rng(), rng() % 60};
+    return list;
+}
+
+template <void (*Sort)(MemoList&, int, int)>
+void BM_SortTies(benchmark::State& state)
+{
+    const MemoList original = listWithTies();
+    MemoList list;
+    for (auto _ : state) {
+        state.PauseTiming();
+        list = original;
+        state.ResumeTiming();
+        Sort(list, 3001, 2);
+        benchmark::DoNotOptimize(list[1].path.constData());
+    }
+}
+
+// Prints the console table and then the ratios the targets speak of.
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run& run : runs) {
+            if (run.error_occurred || run.iterations == 0)
+                continue;
+            // CPU time: on a shared machine the wall clock mostly measures the neighbours.
+            const double seconds = run.cpu_accumulated_time / static_cast<double>(run.iterations);
+            const std::string name = run.run_name.str();
+            if (run.run_type == Run::RT_Aggregate) {
+                if (run.aggregate_name == "median") {
+                    seconds_[name] = seconds;
+                    medians_[name] = true;
+                }
+            } else if (!medians_[name]) {
+                seconds_[name] = seconds;
+            }
+        }
+    }
+
+    void Finalize() override
+    {
+        ConsoleReporter::Finalize();
+        const char* zone = std::getenv("TZ");
+        std::printf("\nRatios of CPU time (same run, TZ=%s):\n", zone ? zone : "unset");
+        ratio("scan + sort, 3000 memos / bare read", "BM_ScanAndSort/3000", "BM_BareDirectoryRead/3000");
+        ratio("check tick, 3000 memos / bare read", "BM_CheckTick/3000", "BM_BareDirectoryRead/3000");
+        ratio("check tick, 10000-file folder / bare read of 3000", "BM_CheckTick/10000",
+              "BM_BareDirectoryRead/3000");
+        ratio("linear comparison 10000 / 3000 (linear: 3.3)", "BM_CompareLinear/10000",
+              "BM_CompareLinear/3000");
+        ratio("literal comparison 10000 / 3000 (quadratic: 11.1)", "BM_CompareQuadratic/10000",
+              "BM_CompareQuadratic/3000");
+        ratio("literal / linear comparison, 3000", "BM_CompareQuadratic/3000", "BM_CompareLinear/3000");
+        ratio("literal / fast sort with ties, 3000", "BM_SortTies<exchangeSortMemoList>",
+              "BM_SortTies<sortMemoList>");
+    }
+
+private:
+    void ratio(const char* what, const std::string& ours, const std::string& reference)
+    {
+        const auto a = seconds_.find(ours);
+        const auto b = seconds_.find(reference);
+        if (a == seconds_.end() || b == seconds_.end() || b->second <= 0)
+            return;
+        std::printf("  %-55s %7.2fx  (%.3f ms / %.3f ms)\n", what, a->second / b->second,
+                    a->second * 1e3, b->second * 1e3);
+    }
+
+    std::map<std::string, double> seconds_;
+    std::map<std::string, bool> medians_;
+};
+
+} // namespace
+
+BENCHMARK(BM_BareDirectoryRead)->Arg(3000)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ScanAndSort)->Arg(3000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Count)->Arg(3000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Scan)->Arg(3000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Sort)->Arg(3000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CheckTick)->Arg(3000)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CompareLinear)->Arg(3000)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CompareQuadratic)->Arg(3000)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK_TEMPLATE(BM_SortTies, sortMemoList)->Unit(benchmark::kMillisecond);
+BENCHMARK_TEMPLATE(BM_SortTies, exchangeSortMemoList)->Unit(benchmark::kMillisecond);
+
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,13 +1,16 @@
 #pragma once
 #include <QString>
 #include <cstdint>
+#include <memory>
+#include <string_view>
 
 // 100-ns intervals since 1601-01-01 in local time, compared exactly.
 using LocalFileTime = std::uint64_t;
 
 namespace filetimes {
 
-// Converts a UTC instant (seconds + nanoseconds since 1970) to local ticks since 1601.
+// Converts a UTC instant (seconds + nanoseconds since 1970) to local ticks since 1601,
+// using the UTC offset in force at that instant.
 LocalFileTime fromUnixUtc(std::int64_t seconds, std::uint32_t nanoseconds);
 
 // Reads a file's creation and last-write times. Creation time is the file
@@ -17,11 +20,49 @@ LocalFileTime fromUnixUtc(std::int64_t seconds, std::uint32_t nanoseconds);
 // changes the name). False when the file cannot be examined.
 bool readFileTimes(const QString& path, LocalFileTime& created, LocalFileTime& updated);
 
+// The local time a memo file name stands for: "yyyymmddhhnnss", a tenths digit
+// and ".txt" in any letter case. False for any other name or an impossible date.
+bool memoNameTime(std::string_view fileName, LocalFileTime& time);
+
 // The calendar fields of a LocalFileTime (no further time-zone conversion).
 struct CalendarTime {
     int year, month, day, hour, minute, second, millisecond;
 };
 CalendarTime toCalendar(LocalFileTime t);
+// Expects a valid date from 1601 on.
 LocalFileTime fromCalendar(const CalendarTime& c);
+
+// One pass over a folder's entries in the order the system lists them, stopping
+// at the files whose names end with a suffix (folders and links to folders are
+// passed over). Reads times relative to the open folder, which saves resolving
+// the folder's path again for every file, and converts them like fromUnixUtc.
+class FolderListing {
+public:
+    explicit FolderListing(const QString& folder);
+    ~FolderListing();
+    FolderListing(const FolderListing&) = delete;
+    FolderListing& operator=(const FolderListing&) = delete;
+
+    // False when the folder cannot be listed (missing, no access).
+    bool isOpen() const;
+
+    // Advances to the next file whose name ends with `lowerAsciiSuffix`, letter
+    // case ignored. False at the end of the listing. On Linux a name that is not
+    // valid UTF-8 is passed over: QString cannot hold it exactly, so the
+    // program could not open that file anyway.
+    bool nextFile(std::string_view lowerAsciiSuffix);
+
+    // The current file's name, as the listing gives it.
+    QString name() const;
+    // Appends that name to `text` (which can reuse its own buffer).
+    void appendName(QString& text) const;
+
+    // readFileTimes for the current file; nothing is stored on failure.
+    bool readTimes(LocalFileTime& created, LocalFileTime& updated) const;
+
+private:
+    struct State;
+    std::unique_ptr<State> state_;
+};
 
 } // namespace filetimes

@@ -3,6 +3,7 @@
 
 #include <QString>
 #include <array>
+#include <span>
 #include <vector>
 
 constexpr int maxMemoFiles = 3000;
@@ -31,6 +32,13 @@ public:
     // Returns the new pageCount.
     int removeEntry(int t, int pageCount);
 
+    // Entries first..end-1 as one run (0 <= first <= end <= size()).
+    std::span<const MemoEntry> range(int first, int end) const
+    {
+        return std::span<const MemoEntry>(entries_).subspan(static_cast<size_t>(first),
+                                                            static_cast<size_t>(end - first));
+    }
+
 private:
     std::vector<MemoEntry> entries_;
 };
@@ -55,8 +63,20 @@ void sortMemoList(MemoList& list, int pageCount, int order);
 // The literal exchange sort: kept as the reference the fast path must equal.
 void exchangeSortMemoList(MemoList& list, int pageCount, int order);
 
+// For keys in listing order, the listing index of the key that the exchange sort
+// puts at each place. O(n log n), ties included.
+std::vector<int> exchangeSortOrder(std::span<const LocalFileTime> keys);
+
 // "2001/6/25 9:05", plus "    Update:" and the update time when it differs.
 QString formatDateLabel(const MemoEntry& entry);
+
+// True when some entry of `fresh` has a path that no entry of `listed` has, or
+// that an entry of `listed` has with another created or updated time. Linear.
+bool memoEntriesDiffer(std::span<const MemoEntry> fresh, std::span<const MemoEntry> listed);
+
+// The same by the literal nested search: the reference for tests and benchmarks.
+bool memoEntriesDifferQuadratic(std::span<const MemoEntry> fresh,
+                                std::span<const MemoEntry> listed);
 
 // The change watch's folder comparison. Keeps lastSeenFileCount between calls.
 class MemoFolderCheck {
