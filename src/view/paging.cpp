@@ -28,8 +28,15 @@ void TfrmPirupoMemo::barPosiChange()
     inPageChange_ = true;
     do {
         pendingPageChange_ = false;
+        bool saved = true;
         for (int offset : {-1, 0, 1})
-            saveSheet(offset);
+            saved = saveSheet(offset) && saved;
+        if (!saved) {
+            // Reloading now would throw away text that exists only on its sheet.
+            const QSignalBlocker block(barPosi_);
+            barPosi_->setValue(position_);
+            break;
+        }
         const int old = position_;
         position_ = barPosi_->value();
         changePage(position_, old);

@@ -69,6 +69,26 @@ TEST_F(Paging, PagingSavesTheEditedSheetFirst)
     EXPECT_EQ(readFile(memo(name(3))), "memo 3");
 }
 
+TEST_F(Paging, APageChangeWaitsWhileTheEditedSheetCannotBeSaved)
+{
+    prepare(1, 3);
+    slider()->setValue(2);
+    if (!setImmutable(memo(name(2)), true))
+        GTEST_SKIP() << "the file system here has no immutable attribute";
+    QPlainTextEdit* m = sheet("memMemo0");
+    m->setFocus();
+    QTest::keyClicks(m, "typed ");
+    prompter.expect(Prompt::SaveFailed);
+    slider()->setValue(3);
+    setImmutable(memo(name(2)), false);
+    EXPECT_EQ(window->position(), 2);
+    EXPECT_EQ(slider()->value(), 2);
+    EXPECT_EQ(m->toPlainText(), "typed memo 2");
+    slider()->setValue(3);   // writable again: the text goes to its file first
+    EXPECT_EQ(readFile(memo(name(2))), "typed memo 2");
+    EXPECT_EQ(window->position(), 3);
+}
+
 TEST_F(Paging, ButtonsStepByOneAndStopAtTheEnds)
 {
     prepare(1, 2);

@@ -7,9 +7,6 @@
 #include <QFileInfo>
 #include <QToolButton>
 
-#include <sys/ioctl.h>
-#include <linux/fs.h>
-#include <fcntl.h>
 #include <unistd.h>
 
 namespace {
@@ -199,22 +196,6 @@ TEST_F(Sheets, PlainDeleteAndTheBlankSheetCannotBeDeleted)
     EXPECT_TRUE(memoFiles().isEmpty());
     EXPECT_EQ(window->pageCount(), 1);
     EXPECT_EQ(labelText("labPage"), "1/1");
-}
-
-// Root ignores permission bits, so the immutable attribute stands in for a read-only file.
-bool setImmutable(const QString& path, bool on)
-{
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY);
-    if (fd < 0)
-        return false;
-    int flags = 0;
-    bool ok = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
-    if (ok) {
-        flags = on ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
-        ok = ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
-    }
-    ::close(fd);
-    return ok;
 }
 
 TEST_F(Sheets, AMemoThatCannotBeWrittenIsReportedAndKeptOnTheSheet)
