@@ -1,2 +1,123 @@
+// Filling the sheets and changing the page with a real main window, offscreen.
+#include "app/Pmmain.h"
+#include "app/app_folders.h"
+#include "platform/cp932.h"
+#include "platform/platform_services.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QPlainTextEdit>
+#include <QSlider>
+#include <QTemporaryDir>
+
 #include <benchmark/benchmark.h>
-BENCHMARK_MAIN();
+#include <memory>
+
+namespace {
+
+class QuietPrompter final : public Prompter {
+public:
+    Answer ask(Prompt, const PromptText&) override { return Answer::Ok; }
+};
+
+QByteArray memoText(int bytes, int seed)
+{
+    const QString line = QStringLiteral("メモの%1行目：買い物リストと打ち合わせの予定 abc\r\n").arg(seed);
+    QByteArray out;
+    while (out.size() < bytes)
+        out += cp932::encode(line);
+    out.truncate(bytes);
+    return out;
+}
+
+// A temporary HOME with `sizes.size()` memos of the given sizes and a window on it.
+class Stack {
+public:
+    Stack(const std::vector<int>& sizes, int sheetCount, bool smooth)
+    {
+        const QString root = home_.path();
+        qputenv("HOME", root.toUtf8());
+        qputenv("XDG_CONFIG_HOME", (root + "/config").toUtf8());
+        qputenv("XDG_RUNTIME_DIR", (root + "/run").toUtf8());
+        QDir().mkpath(root + "/Documents/pirupomemo");
+        QDir().mkpath(root + "/config/Fernquill/pirupomemo");
+        for (size_t i = 0; i < sizes.size(); ++i) {
+            QFile f(root + QStringLiteral("/Documents/pirupomemo/2000010100%1000.TXT").arg(i, 2, 10, QLatin1Char('0')));
+            f.open(QIODevice::WriteOnly);
+            f.write(memoText(sizes[i], int(i)));
+        }
+        InfoRecord record = InfoRecord::defaults(root + "/Documents/pirupomemo/");
+        record.setInt32At(InfoRecord::sheetCountOffset, sheetCount);
+        record.setInt32At(InfoRecord::smoothScrollOffset, smooth ? 1 : 0);
+        saveSettingsFile(root + "/config/Fernquill/pirupomemo/info.dat", record);
+
+        MainWindowDeps deps;
+        deps.prompter = &prompter_;
+        deps.clock = &clock_;
+        deps.platform = platform_.get();
+        deps.fileOps = &realFileOps();
+        deps.folders = prepareAppFolders(*platform_, root + "/app/");
+        deps.trayAvailable = [] { return false; };
+        window_ = std::make_unique<TfrmPirupoMemo>(deps);
+        window_->FormCreate();
+        QApplication::processEvents();
+    }
+    TfrmPirupoMemo& window() { return *window_; }
+    QSlider* slider() { return window_->findChild<QSlider*>("barPosi"); }
+
+private:
+    QTemporaryDir home_;
+    QuietPrompter prompter_;
+    SystemClock clock_;
+    std::unique_ptr<PlatformServices> platform_ = makePlatformServices();
+    std::unique_ptr<TfrmPirupoMemo> window_;
+};
+
+void BM_LoadSheets_FiveMemos4KB(benchmark::State& state)
+{
+    Stack stack(std::vector<int>(6, 4096), 3, false);
+    TfrmPirupoMemo& w = stack.window();
+    for (auto _ : state)
+        w.loadSheets(w.pageCount(), 3);
+}
+BENCHMARK(BM_LoadSheets_FiveMemos4KB)->Unit(benchmark::kMillisecond);
+
+void BM_LoadSheets_OneMemo1MB(benchmark::State& state)
+{
+    Stack stack({1 << 20}, 1, false);
+    TfrmPirupoMemo& w = stack.window();
+    for (auto _ : state)
+        w.loadSheets(w.pageCount(), 1);
+}
+BENCHMARK(BM_LoadSheets_OneMemo1MB)->Unit(benchmark::kMillisecond);
+
+// One page change through the slider, alternating between two pages.
+void pageChange(benchmark::State& state, bool smooth)
+{
+    Stack stack(std::vector<int>(10, 4096), 3, smooth);
+    QSlider* slider = stack.slider();
+    int target = 4;
+    for (auto _ : state) {
+        slider->setValue(target);
+        target = target == 4 ? 5 : 4;
+    }
+}
+void BM_PageChange_NoAnimation(benchmark::State& state) { pageChange(state, false); }
+void BM_PageChange_Animated(benchmark::State& state) { pageChange(state, true); }
+BENCHMARK(BM_PageChange_NoAnimation)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PageChange_Animated)->Unit(benchmark::kMillisecond)->Iterations(20);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QApplication::setQuitOnLastWindowClosed(false);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
