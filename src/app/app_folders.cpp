@@ -1,5 +1,6 @@
 #include "app/app_folders.h"
 
+#include "platform/file_times.h"
 #include "platform/platform_services.h"
 
 #include <QDir>
@@ -29,6 +30,7 @@ void copyFolderFiles(const QString& source, const QString& target)
     for (const QFileInfo& file : files) {
         const QString destination = target + file.fileName();
         QFile::remove(destination);
-        QFile::copy(file.absoluteFilePath(), destination);
+        if (QFile::copy(file.absoluteFilePath(), destination))
+            filetimes::alignUpdatedToCreated(destination);
     }
 }

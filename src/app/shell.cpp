@@ -2,6 +2,7 @@
 #include "app/Pmmain.h"
 
 #include "app/launch_decision.h"
+#include "platform/cp932.h"
 #include "platform/platform_services.h"
 #include "store/memo_file.h"
 #include "view/sheet_widgets.h"
@@ -48,6 +49,11 @@ TfrmPirupoMemo::StartOutcome TfrmPirupoMemo::FormCreate()
         return StartOutcome::Failed;
     }
     settings_ = info_.toSettings();
+    // A default folder CP932 cannot spell (an accented home folder, say) is stored
+    // with '?' in it; read back, it still means the default folder.
+    if (info_.fieldText(InfoRecord::folderOffset, InfoRecord::folderSize) ==
+        cp932::encode(deps_.folders.defaultMemoFolder))
+        settings_.memoFolder = deps_.folders.defaultMemoFolder;
 
     const WindowRect rect = info_.windowRect();
     if (rect.height != 0) {

@@ -392,3 +392,27 @@ bool FolderListing::readTimes(LocalFileTime& created, LocalFileTime& updated) co
 #endif
 
 } // namespace filetimes
+
+namespace filetimes {
+
+bool alignUpdatedToCreated(const QString& path)
+{
+#ifdef _WIN32
+    Q_UNUSED(path);
+    return false;   // a new file's creation and last-write times already agree there
+#else
+    const QByteArray native = QFile::encodeName(path);
+    struct statx sx {};
+    if (statx(AT_FDCWD, native.constData(), AT_STATX_SYNC_AS_STAT, STATX_BTIME, &sx) != 0 ||
+        !(sx.stx_mask & STATX_BTIME))
+        return false;
+    struct timespec times[2];
+    times[0].tv_sec = 0;
+    times[0].tv_nsec = UTIME_OMIT;
+    times[1].tv_sec = sx.stx_btime.tv_sec;
+    times[1].tv_nsec = sx.stx_btime.tv_nsec;
+    return utimensat(AT_FDCWD, native.constData(), times, 0) == 0;
+#endif
+}
+
+} // namespace filetimes

@@ -29,6 +29,11 @@ struct CalendarTime {
     int year, month, day, hour, minute, second, millisecond;
 };
 CalendarTime toCalendar(LocalFileTime t);
+
+// A file just created and written carries a last-write time a few microseconds
+// after its birth; this makes the two equal, so a new memo reads as never
+// updated. False where the file system keeps no birth time.
+bool alignUpdatedToCreated(const QString& path);
 // Expects a valid date from 1601 on.
 LocalFileTime fromCalendar(const CalendarTime& c);
 

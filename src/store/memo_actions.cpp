@@ -61,6 +61,7 @@ void TfrmPirupoMemo::startNewMemo(int offset)
         barPosi_->setMaximum(pageCount_);
     }
     // The new file already holds the sheet's text of this moment.
+    filetimes::alignUpdatedToCreated(entry.path);
     LocalFileTime created = 0, updated = 0;
     if (readMemoTimes(entry.path, created, updated)) {
         entry.created = created;

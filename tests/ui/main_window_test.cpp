@@ -43,6 +43,17 @@ TEST_F(MainWindow, MissingMemoFolderFallsBackToTheDefaultWithAMessage)
     EXPECT_TRUE(prompter.asked().first().second.text.contains("\r\n"));
 }
 
+TEST_F(MainWindow, ADefaultFolderCp932CannotSpellStaysTheDefaultAcrossStarts)
+{
+    writeFile(home.configHome() + "user-dirs.dirs", "XDG_DOCUMENTS_DIR=\"$HOME/Documénts\"\n");
+    for (int round = 0; round < 2; ++round) {
+        ASSERT_EQ(start(), TfrmPirupoMemo::StartOutcome::Running);   // no folder message
+        EXPECT_EQ(window->settings().memoFolder, home.root() + "/Documénts/pirupomemo/");
+        window->close();
+        window.reset();
+    }
+}
+
 TEST_F(MainWindow, MemoFolderThatCannotBeCreatedEndsTheProgram)
 {
     // A plain file where the default memo folder should be.

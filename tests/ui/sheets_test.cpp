@@ -118,6 +118,9 @@ TEST_F(Sheets, EnterAsTheFirstKeyStartsTheMemoToo)
     QTest::keyClick(sheet("memMemo0"), Qt::Key_Return);
     EXPECT_EQ(window->pageCount(), 2);
     EXPECT_EQ(memoFiles().size(), 1);
+    // A memo just started reads as never updated.
+    EXPECT_FALSE(labelText("labDate0").isEmpty());
+    EXPECT_FALSE(labelText("labDate0").contains("Update:")) << labelText("labDate0").toStdString();
 }
 
 TEST_F(Sheets, EditingAMemoAndCtrlSRewritesOnlyThatFile)
@@ -148,6 +151,18 @@ TEST_F(Sheets, ClosingTheWindowSavesTheEditedSheet)
     // Closing with the sheet still focused: the close request itself saves it.
     window->close();
     EXPECT_EQ(readFile(memo("200001010000000.TXT")), "more text");
+}
+
+TEST_F(Sheets, ShutdownSavesTheEditedSheetAndTheSettings)
+{
+    writeSettings(2);
+    writeMemo("200001010000000.TXT", "text");
+    ASSERT_EQ(start(), TfrmPirupoMemo::StartOutcome::Running);
+    type(sheet("memMemoM1"), "late ");
+    QFile::remove(home.settingsFile());
+    window->saveForShutdown();   // what SIGTERM, log-off and shutdown run
+    EXPECT_EQ(readFile(memo("200001010000000.TXT")), "late text");
+    EXPECT_EQ(readFile(home.settingsFile()).size(), 936);
 }
 
 TEST_F(Sheets, DeleteAsksAndMovesTheMemoToTheTrash)
