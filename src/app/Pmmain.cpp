@@ -1,6 +1,7 @@
 #include "app/Pmmain.h"
 
 #include "platform/platform_services.h"
+#include "app/settings_panel.h"
 #include "platform/single_instance.h"
 #include "view/sheet_widgets.h"
 
@@ -182,6 +183,12 @@ void TfrmPirupoMemo::buildControls()
     labAdd_->setPalette(lp);
     labAdd_->move(2, 0);
 
+    pnlSet_ = new SettingsPanel(this);
+    pnlSet_->hide();
+    connect(cmdSet_, &QPushButton::clicked, this, [this] { cmdSetClick(); });
+    connect(pnlSet_, &SettingsPanel::okClicked, this, [this] { cmdOkClick(); });
+    connect(pnlSet_, &SettingsPanel::cancelClicked, this, [this] { cmdCancelClick(); });
+
     timFileCheck_ = new QTimer(this);
     timFileCheck_->setObjectName(QStringLiteral("timFileCheck"));
     timFileCheck_->setInterval(1000);
@@ -198,13 +205,17 @@ void TfrmPirupoMemo::buildControls()
 
 void TfrmPirupoMemo::setUpFontsAndCaptions()
 {
-    const QString face = QStringLiteral("ＭＳ Ｐゴシック");
-    QFont sheetFont(face);
+    // The form's face, then its metric match where fontconfig has no alias for it.
+    const QStringList faces{QStringLiteral("ＭＳ Ｐゴシック"), QStringLiteral("MS PGothic"),
+                            QStringLiteral("IPAPGothic")};
+    QFont sheetFont;
+    sheetFont.setFamilies(faces);
     sheetFont.setPointSize(9);
     sheetFont.setStyleHint(QFont::SansSerif);
     for (SheetEdit* m : mem_)
         m->setFont(sheetFont);
-    QFont small(face);
+    QFont small;
+    small.setFamilies(faces);
     small.setPixelSize(12);
     small.setStyleHint(QFont::SansSerif);
     for (QLabel* l : labDate_)

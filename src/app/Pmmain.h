@@ -29,6 +29,7 @@ class QFrame;
 class QKeyEvent;
 class QWheelEvent;
 class SheetEdit;
+class SettingsPanel;
 class ShadowShape;
 
 struct MainWindowDeps {
@@ -85,6 +86,13 @@ public:
     bool settingsToPanel();
     void setTrayIcon(bool on);
     void setAlwaysOnTop(bool on);
+    void cmdSetClick();
+    void cmdOkClick();
+    void cmdCancelClick();
+    void lockMainControls(bool lock);
+    void showInfoLabel();
+    void openIme(QWidget* sheet);
+    bool settingsPanelOpen() const { return settingsOpen_; }
     void changePage(int newPosition, int oldPosition);
     void btnPrevClick();
     void btnNextClick();
@@ -171,6 +179,7 @@ private:
     QToolButton* btnSchNext_ = nullptr;
     QPushButton* cmdSet_ = nullptr;
     QFrame* pnlAdd_ = nullptr;
+    SettingsPanel* pnlSet_ = nullptr;
     QLabel* labAdd_ = nullptr;
     QTimer* timFileCheck_ = nullptr;
     QSystemTrayIcon* trayIcon_ = nullptr;

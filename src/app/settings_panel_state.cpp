@@ -30,5 +30,8 @@ int fontIndexForSize(int points)
 
 QString panelFolderCandidate(const SettingsPanelState& panel)
 {
+    // A volume root already ends with its separator.
+    if (panel.folder.endsWith(QLatin1Char('/')))
+        return panel.folder;
     return panel.folder + QLatin1Char('/');
 }

@@ -2,6 +2,7 @@
 #include "app/Pmmain.h"
 
 #include "app/launch_decision.h"
+#include "app/settings_panel.h"
 #include "platform/cp932.h"
 #include "platform/platform_services.h"
 #include "store/memo_file.h"
@@ -94,6 +95,7 @@ TfrmPirupoMemo::StartOutcome TfrmPirupoMemo::FormCreate()
 
 bool TfrmPirupoMemo::settingsToPanel()
 {
+    panel_ = pnlSet_->state();
     settingsToPanelState(settings_, panel_);
     if (!QFileInfo(settings_.memoFolder).isDir()) {
         settings_.memoFolder = deps_.folders.defaultMemoFolder;
@@ -106,7 +108,10 @@ bool TfrmPirupoMemo::settingsToPanel()
             return false;
         }
     }
-    panel_.folder = settings_.memoFolder.chopped(1);
+    panel_.folder = settings_.memoFolder.size() > 1 ? settings_.memoFolder.chopped(1)
+                                                    : settings_.memoFolder;
+    pnlSet_->showState(panel_);
+    showInfoLabel();
     return true;
 }
 
@@ -144,6 +149,7 @@ void TfrmPirupoMemo::FormShow()
 
 void TfrmPirupoMemo::applyPanelSettings()
 {
+    panel_ = pnlSet_->state();
     if (panel_.sheetRadio >= 1 && panel_.sheetRadio <= 3) {
         settings_.sheetCount = panel_.sheetRadio;
         sheet(-1)->setFocusPolicy(settings_.sheetCount >= 2 ? Qt::StrongFocus : Qt::ClickFocus);
@@ -170,12 +176,14 @@ void TfrmPirupoMemo::applyPanelSettings()
     setAlwaysOnTop(settings_.alwaysOnTop);
     settings_.deleteToRecycleBin = panel_.trash;
     settings_.autoStart = panel_.autorun;
+    showInfoLabel();
     loadSheets(pageCount_, position_);
 }
 
 bool TfrmPirupoMemo::saveSettings()
 {
     info_.storeSettings(settings_);
+    panel_ = pnlSet_->state();
     const QString folder = panelFolderCandidate(panel_);
     if (!info_.setMemoFolder(folder))
         info_.setMemoFolder(settings_.memoFolder);

@@ -187,6 +187,8 @@ void TfrmPirupoMemo::sheetFocusIn(int offset)
     placeSheetButtons();
     sheet(offset)->setPaperColour(sheetFocused);
     focusedSlot_ = offset;
+    if (settings_.imeAutoOn)
+        openIme(sheet(offset));
 }
 
 void TfrmPirupoMemo::sheetFocusOut(int offset)

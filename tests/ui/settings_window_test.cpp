@@ -1,0 +1,161 @@
+// The settings panel over the real main window: open, OK, Cancel, folder choice.
+#include "support/window_fixture.h"
+#include "app/settings_panel.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSlider>
+
+namespace {
+
+class SettingsWindow : public WindowFixture {
+protected:
+    void prepare(int sheetCount = 1, int memos = 3)
+    {
+        QDir().mkpath(home.memoFolder());
+        InfoRecord record = InfoRecord::defaults(home.memoFolder());
+        record.setInt32At(InfoRecord::sheetCountOffset, sheetCount);
+        record.setInt32At(InfoRecord::smoothScrollOffset, 0);
+        record.setWindowRect({50, 50, 485 + 27, 447});
+        ASSERT_EQ(saveSettingsFile(home.settingsFile(), record), SettingsFileResult::Ok);
+        for (int i = 1; i <= memos; ++i)
+            writeFile(memo(QStringLiteral("2000010100%1000.TXT").arg(i, 2, 10, QLatin1Char('0'))),
+                      QStringLiteral("memo %1").arg(i).toLatin1());
+        ASSERT_EQ(start(), TfrmPirupoMemo::StartOutcome::Running);
+    }
+    SettingsPanel* panel() const { return control<SettingsPanel>("pnlSet"); }
+    void open() { QTest::mouseClick(control<QPushButton>("cmdSet"), Qt::LeftButton); }
+    void ok() { QTest::mouseClick(control<QPushButton>("cmdOk"), Qt::LeftButton); }
+    void cancel() { QTest::mouseClick(control<QPushButton>("cmdCancel"), Qt::LeftButton); }
+    InfoRecord savedRecord() const
+    {
+        InfoRecord r;
+        r.overlay(readFile(home.settingsFile()));
+        return r;
+    }
+};
+
+TEST_F(SettingsWindow, OpeningLocksTheMainControlsAndOkAppliesAndSaves)
+{
+    prepare();
+    EXPECT_FALSE(panel()->isVisible());
+    open();
+    EXPECT_TRUE(panel()->isVisible());
+    EXPECT_TRUE(window->settingsPanelOpen());
+    for (const char* name : {"memMemo0", "barPosi", "edtSearch", "btnDelete", "cmdSet"})
+        EXPECT_FALSE(control(name)->isEnabled()) << name;
+    EXPECT_EQ(control<QLabel>("labInfo")->text(), QStringLiteral(" ぴるぽメモ Ⅲ"));
+
+    control<QRadioButton>("rdoNum3")->setChecked(true);
+    control<QComboBox>("cmbFontSize")->setCurrentIndex(6);   // "14"
+    ok();
+    EXPECT_FALSE(panel()->isVisible());
+    EXPECT_FALSE(window->settingsPanelOpen());
+    EXPECT_TRUE(control("memMemo0")->isEnabled());
+    EXPECT_EQ(window->settings().sheetCount, 3);
+    EXPECT_EQ(window->settings().fontSize, 14);
+    EXPECT_EQ(sheet("memMemo0")->font().pointSize(), 14);
+    EXPECT_EQ(sheet("memMemo0")->height(), 117);   // three sheets in a 485-pixel client
+    EXPECT_TRUE(control("memMemoP1")->isVisible() == false);   // the blank sheet is the last
+    const InfoRecord saved = savedRecord();
+    EXPECT_EQ(saved.int32At(InfoRecord::sheetCountOffset), 3);
+    EXPECT_EQ(saved.int32At(InfoRecord::fontSizeOffset), 14);
+}
+
+TEST_F(SettingsWindow, CancelRestoresAndKeepsTheFontOfTheLastOk)
+{
+    prepare();
+    open();
+    control<QComboBox>("cmbFontSize")->setCurrentIndex(6);
+    ok();
+    open();
+    control<QComboBox>("cmbFontSize")->setCurrentIndex(0);
+    control<QRadioButton>("rdoNum2")->setChecked(true);
+    control<QCheckBox>("chkTrash")->setChecked(false);
+    cancel();
+    EXPECT_EQ(window->settings().sheetCount, 1);
+    EXPECT_TRUE(window->settings().deleteToRecycleBin);
+    EXPECT_EQ(control<QComboBox>("cmbFontSize")->currentText(), "14");
+    EXPECT_TRUE(control<QRadioButton>("rdoNum1")->isChecked());
+    window->close();
+    EXPECT_EQ(savedRecord().int32At(InfoRecord::fontSizeOffset), 14);
+}
+
+TEST_F(SettingsWindow, OkWithoutChangesStaysOnTheSamePage)
+{
+    prepare(1, 5);
+    control<QSlider>("barPosi")->setValue(2);
+    open();
+    ok();
+    EXPECT_EQ(window->position(), 2);
+    EXPECT_EQ(window->pageCount(), 6);
+    EXPECT_EQ(sheet("memMemo0")->toPlainText(), "memo 2");
+}
+
+TEST_F(SettingsWindow, AnotherFolderRebuildsTheListAndGoesToItsBlankSheet)
+{
+    prepare(1, 5);
+    const QString other = home.root() + "/other";
+    writeFile(other + "/a.txt", "other memo");
+    control<QSlider>("barPosi")->setValue(2);
+    open();
+    panel()->setFolder(other);
+    ok();
+    EXPECT_EQ(window->settings().memoFolder, other + "/");
+    EXPECT_EQ(window->pageCount(), 2);
+    EXPECT_EQ(window->position(), 2);
+    EXPECT_EQ(sheet("memMemoM1")->toPlainText(), "other memo");
+    EXPECT_EQ(savedRecord().memoFolder(), other + "/");
+}
+
+TEST_F(SettingsWindow, CancelLeavesFolderListAndViewUntouched)
+{
+    prepare(1, 5);
+    control<QSlider>("barPosi")->setValue(3);
+    open();
+    panel()->setFolder(home.root());
+    cancel();
+    EXPECT_EQ(window->settings().memoFolder, home.memoFolder());
+    EXPECT_EQ(panel()->selectedFolder(), home.memoFolder().chopped(1));
+    EXPECT_EQ(window->position(), 3);
+    EXPECT_EQ(window->pageCount(), 6);
+}
+
+TEST_F(SettingsWindow, AFolderInfoDatCannotHoldIsRefusedWithAMessage)
+{
+    prepare();
+    const QString deep = home.root() + "/" + QString(250, QLatin1Char('d'));
+    QDir().mkpath(deep);
+    open();
+    panel()->setFolder(deep);
+    prompter.expect(Prompt::MemoFolderTooLong);
+    ok();
+    EXPECT_TRUE(panel()->isVisible());   // still open: nothing was applied
+    EXPECT_EQ(window->settings().memoFolder, home.memoFolder());
+}
+
+TEST_F(SettingsWindow, AStoredSheetCountOfZeroLeavesTheDesignChoiceOfOneSheet)
+{
+    prepare(0);
+    EXPECT_TRUE(control<QRadioButton>("rdoNum1")->isChecked());
+    EXPECT_EQ(window->settings().sheetCount, 1);
+}
+
+TEST_F(SettingsWindow, AlwaysOnTopSetsTheWindowFlag)
+{
+    prepare();
+    open();
+    control<QCheckBox>("chkTop")->setChecked(true);
+    ok();
+    EXPECT_TRUE(window->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+    EXPECT_TRUE(window->isVisible());
+    open();
+    control<QCheckBox>("chkTop")->setChecked(false);
+    ok();
+    EXPECT_FALSE(window->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+}
+
+} // namespace
