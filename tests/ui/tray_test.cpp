@@ -1,0 +1,106 @@
+// The tray icon with a real tray host (trayer) on the X server of the test run.
+#include "support/window_fixture.h"
+
+#include <QCheckBox>
+#include <QDeadlineTimer>
+#include <QProcess>
+#include <QPushButton>
+#include <QStandardPaths>
+#include <QSystemTrayIcon>
+
+namespace {
+
+class Tray : public WindowFixture {
+public:
+    static void SetUpTestSuite()
+    {
+        // A tray needs a real X server; this must be decided before the application exists.
+        if (!qEnvironmentVariableIsEmpty("DISPLAY"))
+            qputenv("QT_QPA_PLATFORM", "xcb");
+    }
+
+protected:
+    QProcess host;
+
+    void SetUp() override
+    {
+        if (qEnvironmentVariableIsEmpty("DISPLAY"))
+            GTEST_SKIP() << "no X server: run under xvfb-run for the tray tests";
+        if (QStandardPaths::findExecutable("trayer").isEmpty())
+            GTEST_SKIP() << "no tray host: install trayer for the tray tests";
+        ASSERT_EQ(QGuiApplication::platformName(), "xcb");
+        host.start("trayer", {"--edge", "bottom", "--align", "right", "--widthtype", "pixel",
+                              "--width", "120", "--height", "24"});
+        ASSERT_TRUE(host.waitForStarted());
+        QDeadlineTimer deadline(10000);
+        while (!QSystemTrayIcon::isSystemTrayAvailable() && !deadline.hasExpired())
+            QTest::qWait(50);
+        ASSERT_TRUE(QSystemTrayIcon::isSystemTrayAvailable()) << "the tray host did not come up";
+    }
+    void TearDown() override
+    {
+        window.reset();
+        if (host.state() != QProcess::NotRunning) {
+            host.terminate();
+            host.waitForFinished(5000);
+        }
+    }
+    void startWithRealTray()
+    {
+        // The fixture's window sees no tray; this one asks the system.
+        MainWindowDeps deps;
+        deps.prompter = &prompter;
+        deps.clock = &clock;
+        deps.platform = platform.get();
+        deps.fileOps = &realFileOps();
+        deps.folders = prepareAppFolders(*platform, exeFolder);
+        window = std::make_unique<TfrmPirupoMemo>(deps);
+        ASSERT_EQ(window->FormCreate(), TfrmPirupoMemo::StartOutcome::Running);
+        QApplication::processEvents();
+    }
+};
+
+TEST_F(Tray, TheCloseBoxHidesTheWindowInTheTrayAndTheTrayBringsItBack)
+{
+    startWithRealTray();
+    ASSERT_TRUE(window->trayIconVisible());
+    EXPECT_FALSE(window->close());   // only hidden
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_TRUE(window->trayIconVisible());
+    EXPECT_EQ(readFile(home.settingsFile()).size(), 936);
+
+    window->bringToFront();   // what a tray click and a second launch do
+    EXPECT_TRUE(window->isVisible());
+}
+
+TEST_F(Tray, UncheckingTrayResidencyRemovesTheIconAndTheCloseBoxThenEnds)
+{
+    startWithRealTray();
+    QTest::mouseClick(control<QPushButton>("cmdSet"), Qt::LeftButton);
+    control<QCheckBox>("chkJochu")->setChecked(false);
+    QTest::mouseClick(control<QPushButton>("cmdOk"), Qt::LeftButton);
+    EXPECT_FALSE(window->trayIconVisible());
+
+    QTest::mouseClick(control<QPushButton>("cmdSet"), Qt::LeftButton);
+    control<QCheckBox>("chkJochu")->setChecked(true);
+    QTest::mouseClick(control<QPushButton>("cmdOk"), Qt::LeftButton);
+    EXPECT_TRUE(window->trayIconVisible());
+
+    QTest::mouseClick(control<QPushButton>("cmdSet"), Qt::LeftButton);
+    control<QCheckBox>("chkJochu")->setChecked(false);
+    QTest::mouseClick(control<QPushButton>("cmdOk"), Qt::LeftButton);
+    EXPECT_TRUE(window->close());   // no tray residency: a real close
+}
+
+TEST_F(Tray, TheTrayMenusExitEndsEvenWhenHiddenAndSaves)
+{
+    startWithRealTray();
+    window->close();
+    ASSERT_FALSE(window->isVisible());
+    QFile::remove(home.settingsFile());
+    window->Close1Click();
+    EXPECT_EQ(readFile(home.settingsFile()).size(), 936);
+    EXPECT_FALSE(window->isVisible());
+}
+
+} // namespace
