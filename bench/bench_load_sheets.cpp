@@ -104,6 +104,21 @@ void pageChange(benchmark::State& state, bool smooth)
     }
 }
 void BM_PageChange_NoAnimation(benchmark::State& state) { pageChange(state, false); }
+
+// One sheet, paging past a 5 MB memo that only peeks in above or below.
+void BM_PageChange_Beside5MBMemo(benchmark::State& state)
+{
+    std::vector<int> sizes(10, 4096);
+    sizes[4] = 5 << 20;   // entry 5
+    Stack stack(sizes, 1, false);
+    QSlider* slider = stack.slider();
+    int target = 4;
+    for (auto _ : state) {
+        slider->setValue(target);   // the big memo is the lower or the upper peek
+        target = target == 4 ? 6 : 4;
+    }
+}
+BENCHMARK(BM_PageChange_Beside5MBMemo)->Unit(benchmark::kMillisecond);
 void BM_PageChange_Animated(benchmark::State& state) { pageChange(state, true); }
 BENCHMARK(BM_PageChange_NoAnimation)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PageChange_Animated)->Unit(benchmark::kMillisecond)->Iterations(20);

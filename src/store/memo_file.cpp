@@ -3,6 +3,7 @@
 #include "platform/cp932.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 #include <array>
@@ -61,9 +62,32 @@ QString memoFileName(const QDateTime& localTime)
 
 bool loadMemo(const QString& path, QString& text)
 {
+    // A pipe or device named like a memo would block the reader forever.
+    if (!QFileInfo(path).isFile())
+        return false;
     QByteArray bytes;
     if (!readWholeFile(path, bytes))
         return false;
+    text = decodeMemo(bytes);
+    return true;
+}
+
+bool loadMemoBeginning(const QString& path, qint64 maxBytes, QString& text, bool& truncated)
+{
+    if (!QFileInfo(path).isFile())
+        return false;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    QByteArray bytes = file.read(maxBytes + 1);
+    if (file.error() != QFileDevice::NoError)
+        return false;
+    truncated = bytes.size() > maxBytes;
+    if (truncated) {
+        // End at a line break so no double-byte character is split.
+        const qsizetype cut = bytes.lastIndexOf('\n', maxBytes - 1);
+        bytes.truncate(cut > 0 ? cut + 1 : maxBytes);
+    }
     text = decodeMemo(bytes);
     return true;
 }

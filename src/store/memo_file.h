@@ -22,8 +22,13 @@ QByteArray encodeMemo(const QString& text, bool* lossless = nullptr);
 // "yyyymmddhhnnss" + tenths digit + ".TXT".
 QString memoFileName(const QDateTime& localTime);
 
-// Reads and decodes a memo; false when the file cannot be read.
+// Reads and decodes a memo; false when the file cannot be read (or is not a
+// plain file).
 bool loadMemo(const QString& path, QString& text);
+
+// The beginning of a memo, at most about `maxBytes`, for sheets that only show
+// its first lines; `truncated` tells whether text was left out.
+bool loadMemoBeginning(const QString& path, qint64 maxBytes, QString& text, bool& truncated);
 
 struct WriteResult {
     FileOpError error = FileOpError::None;

@@ -21,6 +21,7 @@ const QColor sheetWhite(0xFF, 0xFF, 0xFF);
 const QColor sheetFocused(0xFF, 0xFF, 0xC0);   // 0xC0FFFF as BGR
 const QColor shadowGrey(0x55, 0x55, 0x55);
 constexpr int designFrameExtraWidth = 8;
+constexpr qint64 peekSheetBytes = 64 * 1024;
 
 QRect toRect(const SheetRect& r) { return {r.left, r.top, r.width, r.height}; }
 } // namespace
@@ -92,7 +93,13 @@ void TfrmPirupoMemo::loadSheets(int pageCount, int position)
         }
         const MemoEntry& entry = memoList_[position + k];
         QString text;
-        const bool ok = memofile::loadMemo(entry.path, text);
+        // Sheets that only peek in never need a huge memo whole: its first
+        // lines are all they show, and they are never edited.
+        const bool lookOnly = !editable || settings_.sheetCount == 1;
+        bool truncated = false;
+        const bool ok = k == 0 || !lookOnly
+                            ? memofile::loadMemo(entry.path, text)
+                            : memofile::loadMemoBeginning(entry.path, peekSheetBytes, text, truncated);
         if (!ok) {
             // Never let a sheet over an unreadable file be saved: that would replace it.
             m->clear();
@@ -105,7 +112,7 @@ void TfrmPirupoMemo::loadSheets(int pageCount, int position)
         } else {
             m->setPlainText(text);
             if (editable)
-                m->setReadOnly(false);
+                m->setReadOnly(truncated);
         }
         labDate_[s]->setText(formatDateLabel(entry));
     }

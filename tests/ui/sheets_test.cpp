@@ -5,7 +5,9 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFileInfo>
+#include <QSlider>
 #include <QToolButton>
+#include <sys/stat.h>
 
 #include <unistd.h>
 
@@ -251,6 +253,33 @@ TEST_F(Sheets, AnUnreadableMemoIsReportedOnceAndItsSheetIsNotWritable)
             ++readOnly;
     EXPECT_EQ(readOnly, 1);
     window->loadSheets(window->pageCount(), window->position());   // no second message
+}
+
+TEST_F(Sheets, APipeNamedLikeAMemoIsReportedInsteadOfBlockingTheWindow)
+{
+    writeSettings(1);
+    ASSERT_EQ(::mkfifo(QFile::encodeName(memo("200001010000000.txt")).constData(), 0600), 0);
+    prompter.expect(Prompt::LoadFailed);
+    ASSERT_EQ(start(), TfrmPirupoMemo::StartOutcome::Running);
+    EXPECT_EQ(window->pageCount(), 2);
+}
+
+TEST_F(Sheets, PeekSheetsHoldOnlyTheBeginningOfAHugeMemoAndCannotBeEdited)
+{
+    writeSettings(1);
+    QByteArray big;
+    while (big.size() < 3 * 1024 * 1024)
+        big += cp932::encode(QStringLiteral("大きなメモの一行です。\r\n"));
+    writeFile(memo("200001010000000.TXT"), big);
+    ASSERT_EQ(start(), TfrmPirupoMemo::StartOutcome::Running);
+    QPlainTextEdit* peek = sheet("memMemoM1");
+    EXPECT_TRUE(peek->toPlainText().startsWith(QStringLiteral("大きなメモの一行です。\n")));
+    EXPECT_LT(peek->toPlainText().size(), 70 * 1024);
+    EXPECT_TRUE(peek->isReadOnly());
+    // As the centre sheet it is whole and editable, and saving keeps every byte.
+    control<QSlider>("barPosi")->setValue(1);
+    EXPECT_EQ(sheet("memMemo0")->toPlainText().size(), cp932::decode(big).size() - big.count('\r'));
+    EXPECT_FALSE(sheet("memMemo0")->isReadOnly());
 }
 
 TEST_F(Sheets, AtTheMemoLimitTypingOnTheBlankSheetIsRefused)
