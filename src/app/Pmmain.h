@@ -162,6 +162,7 @@ private:
     int wheelRemainder_ = 0;
     int animationFrames_ = 0;
     bool forwardingWheel_ = false;
+    bool inFormShow_ = false;
     QSet<QString> reportedUnreadable_;
 
     std::array<SheetEdit*, slotCount> mem_{};

@@ -133,8 +133,12 @@ void TfrmPirupoMemo::setSliderRange(int maximum, int value)
 void TfrmPirupoMemo::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
-    if (!event->spontaneous())
+    // Changing the topmost flag re-shows the window from inside FormShow.
+    if (!event->spontaneous() && !inFormShow_) {
+        inFormShow_ = true;
         FormShow();
+        inFormShow_ = false;
+    }
 }
 
 void TfrmPirupoMemo::FormShow()

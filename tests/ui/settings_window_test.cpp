@@ -158,4 +158,16 @@ TEST_F(SettingsWindow, AlwaysOnTopSetsTheWindowFlag)
     EXPECT_FALSE(window->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
 }
 
+TEST_F(SettingsWindow, AStoredAlwaysOnTopIsAppliedWhenTheWindowFirstShows)
+{
+    QDir().mkpath(home.memoFolder());
+    InfoRecord record = InfoRecord::defaults(home.memoFolder());
+    record.setByteAt(InfoRecord::topmostOffset, 1);
+    ASSERT_EQ(saveSettingsFile(home.settingsFile(), record), SettingsFileResult::Ok);
+    ASSERT_EQ(start(), TfrmPirupoMemo::StartOutcome::Running);
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_TRUE(window->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+    EXPECT_TRUE(window->settings().alwaysOnTop);
+}
+
 } // namespace
