@@ -9,6 +9,7 @@
 #include "support/temp_home.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -70,18 +71,37 @@ protected:
 
     QString memo(const QString& name) const { return home.memoFolder() + name; }
 
-    // Starts the window like the program does; false when start-up ended it.
-    TfrmPirupoMemo::StartOutcome start(bool manualStart = true)
+    // info.dat for a window of 485 client rows and 447 outer columns, the
+    // design's worked example, with the given sheet count and animation.
+    void writeSettings(int sheetCount, bool smooth = false)
     {
-        MainWindowDeps deps;
-        deps.prompter = &prompter;
-        deps.clock = &clock;
-        deps.platform = platform.get();
-        deps.fileOps = &realFileOps();
-        deps.folders = prepareAppFolders(*platform, exeFolder);
-        deps.manualStart = manualStart;
-        deps.trayAvailable = [] { return false; };
-        window = std::make_unique<TfrmPirupoMemo>(deps);
+        QDir().mkpath(home.memoFolder());
+        InfoRecord record = InfoRecord::defaults(home.memoFolder());
+        record.setInt32At(InfoRecord::sheetCountOffset, sheetCount);
+        record.setInt32At(InfoRecord::smoothScrollOffset, smooth ? 1 : 0);
+        record.setWindowRect({50, 50, 485 + 27, 447});
+        ASSERT_EQ(saveSettingsFile(home.settingsFile(), record), SettingsFileResult::Ok);
+    }
+
+    // What the program passes in; the tray is absent unless `realTray`.
+    MainWindowDeps deps(bool manualStart = true, bool realTray = false)
+    {
+        MainWindowDeps d;
+        d.prompter = &prompter;
+        d.clock = &clock;
+        d.platform = platform.get();
+        d.fileOps = &realFileOps();
+        d.folders = prepareAppFolders(*platform, exeFolder);
+        d.manualStart = manualStart;
+        if (!realTray)
+            d.trayAvailable = [] { return false; };
+        return d;
+    }
+
+    // Starts the window like the program does; false when start-up ended it.
+    TfrmPirupoMemo::StartOutcome start(bool manualStart = true, bool realTray = false)
+    {
+        window = std::make_unique<TfrmPirupoMemo>(deps(manualStart, realTray));
         const auto outcome = window->FormCreate();
         if (window->isVisible()) {
             // Focus events reach only the active window.

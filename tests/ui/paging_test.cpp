@@ -16,12 +16,7 @@ protected:
     // Memos "memo 1" .. "memo n", oldest first by their names' times.
     void prepare(int sheetCount, int memos, bool smooth = false)
     {
-        QDir().mkpath(home.memoFolder());
-        InfoRecord record = InfoRecord::defaults(home.memoFolder());
-        record.setInt32At(InfoRecord::sheetCountOffset, sheetCount);
-        record.setInt32At(InfoRecord::smoothScrollOffset, smooth ? 1 : 0);
-        record.setWindowRect({50, 50, 485 + 27, 447});
-        ASSERT_EQ(saveSettingsFile(home.settingsFile(), record), SettingsFileResult::Ok);
+        writeSettings(sheetCount, smooth);
         for (int i = 1; i <= memos; ++i)
             writeFile(memo(name(i)), QStringLiteral("memo %1").arg(i).toLatin1());
         ASSERT_EQ(start(), TfrmPirupoMemo::StartOutcome::Running);

@@ -15,12 +15,7 @@ class SettingsWindow : public WindowFixture {
 protected:
     void prepare(int sheetCount = 1, int memos = 3)
     {
-        QDir().mkpath(home.memoFolder());
-        InfoRecord record = InfoRecord::defaults(home.memoFolder());
-        record.setInt32At(InfoRecord::sheetCountOffset, sheetCount);
-        record.setInt32At(InfoRecord::smoothScrollOffset, 0);
-        record.setWindowRect({50, 50, 485 + 27, 447});
-        ASSERT_EQ(saveSettingsFile(home.settingsFile(), record), SettingsFileResult::Ok);
+        writeSettings(sheetCount);
         for (int i = 1; i <= memos; ++i)
             writeFile(memo(QStringLiteral("2000010100%1000.TXT").arg(i, 2, 10, QLatin1Char('0'))),
                       QStringLiteral("memo %1").arg(i).toLatin1());

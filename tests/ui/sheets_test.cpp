@@ -15,16 +15,6 @@ namespace {
 
 class Sheets : public WindowFixture {
 protected:
-    void writeSettings(int sheetCount, bool smooth = false)
-    {
-        QDir().mkpath(home.memoFolder());
-        InfoRecord record = InfoRecord::defaults(home.memoFolder());
-        record.setInt32At(InfoRecord::sheetCountOffset, sheetCount);
-        record.setInt32At(InfoRecord::smoothScrollOffset, smooth ? 1 : 0);
-        // 485 client rows and 447 outer columns, the design's worked example.
-        record.setWindowRect({50, 50, 485 + 27, 447});
-        ASSERT_EQ(saveSettingsFile(home.settingsFile(), record), SettingsFileResult::Ok);
-    }
     void writeMemo(const QString& name, const QString& text)
     {
         QString crlf = text;

@@ -47,16 +47,7 @@ protected:
     }
     void startWithRealTray()
     {
-        // The fixture's window sees no tray; this one asks the system.
-        MainWindowDeps deps;
-        deps.prompter = &prompter;
-        deps.clock = &clock;
-        deps.platform = platform.get();
-        deps.fileOps = &realFileOps();
-        deps.folders = prepareAppFolders(*platform, exeFolder);
-        window = std::make_unique<TfrmPirupoMemo>(deps);
-        ASSERT_EQ(window->FormCreate(), TfrmPirupoMemo::StartOutcome::Running);
-        QApplication::processEvents();
+        ASSERT_EQ(start(true, true), TfrmPirupoMemo::StartOutcome::Running);
     }
 };
 
