@@ -3,6 +3,7 @@
 
 #include "app/settings_panel.h"
 #include "platform/cp932.h"
+#include "platform/platform_services.h"
 #include "view/sheet_widgets.h"
 
 #include <QApplication>
@@ -13,11 +14,6 @@
 #include <QTimer>
 #include <QToolButton>
 
-#if defined(PIRUPO_WITH_DBUS)
-#  include <QDBusConnection>
-#  include <QDBusConnectionInterface>
-#  include <QDBusMessage>
-#endif
 
 void TfrmPirupoMemo::cmdSetClick()
 {
@@ -87,21 +83,9 @@ void TfrmPirupoMemo::showInfoLabel()
     pnlSet_->setInfoCaption(QStringLiteral(" ぴるぽメモ Ⅲ"));
 }
 
-// Switches the input method on for a sheet. On Linux that is the running input
-// method framework's business over D-Bus (fcitx5); with none running there is
-// nothing to switch.
 void TfrmPirupoMemo::openIme(QWidget* sheetWidget)
 {
-    Q_UNUSED(sheetWidget);
-#if defined(PIRUPO_WITH_DBUS)
-    QDBusConnection bus = QDBusConnection::sessionBus();
-    if (!bus.isConnected() || !bus.interface())
-        return;
-    const QString fcitx = QStringLiteral("org.fcitx.Fcitx5");
-    if (bus.interface()->isServiceRegistered(fcitx)) {
-        bus.asyncCall(QDBusMessage::createMethodCall(fcitx, QStringLiteral("/controller"),
-                                                     QStringLiteral("org.fcitx.Fcitx.Controller1"),
-                                                     QStringLiteral("Activate")));
-    }
-#endif
+    // The platform switches the focused field, which is this sheet by now.
+    if (sheetWidget && sheetWidget->hasFocus())
+        deps_.platform->openInputMethod();
 }

@@ -6,6 +6,12 @@
 #include <QOperatingSystemVersion>
 #include <QStandardPaths>
 
+#if defined(PIRUPO_WITH_DBUS)
+#  include <QDBusConnection>
+#  include <QDBusConnectionInterface>
+#  include <QDBusMessage>
+#endif
+
 namespace {
 
 QString withSeparator(QString folder)
@@ -46,6 +52,20 @@ public:
         return file.moveToTrash();
     }
     bool removeFile(const QString& path) override { return QFile::remove(path); }
+    void openInputMethod() override
+    {
+#if defined(PIRUPO_WITH_DBUS)
+        // fcitx5 takes the request for the focused field; IBus offers no such call.
+        QDBusConnection bus = QDBusConnection::sessionBus();
+        if (!bus.isConnected() || !bus.interface())
+            return;
+        const QString fcitx = QStringLiteral("org.fcitx.Fcitx5");
+        if (bus.interface()->isServiceRegistered(fcitx))
+            bus.asyncCall(QDBusMessage::createMethodCall(
+                fcitx, QStringLiteral("/controller"), QStringLiteral("org.fcitx.Fcitx.Controller1"),
+                QStringLiteral("Activate")));
+#endif
+    }
 };
 
 } // namespace

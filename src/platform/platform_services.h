@@ -18,6 +18,9 @@ public:
     virtual bool moveToTrash(const QString& path) = 0;
     // Plain delete; false when the file could not be removed.
     virtual bool removeFile(const QString& path) = 0;
+    // Switches the input method on for the focused text field (Japanese input
+    // ready at once). Nothing happens where no input method framework runs.
+    virtual void openInputMethod() = 0;
 };
 
 std::unique_ptr<PlatformServices> makePlatformServices();

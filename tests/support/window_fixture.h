@@ -39,6 +39,21 @@ inline bool setImmutable(const QString& path, bool on)
     return ok;
 }
 
+// The real services, except that input-method requests are only counted.
+class RecordingPlatform final : public PlatformServices {
+public:
+    int inputMethodRequests = 0;
+    QString appDataFolder() const override { return real_->appDataFolder(); }
+    QString documentsFolder() const override { return real_->documentsFolder(); }
+    int osMajorVersion() const override { return real_->osMajorVersion(); }
+    bool moveToTrash(const QString& path) override { return real_->moveToTrash(path); }
+    bool removeFile(const QString& path) override { return real_->removeFile(path); }
+    void openInputMethod() override { ++inputMethodRequests; }
+
+private:
+    std::unique_ptr<PlatformServices> real_ = makePlatformServices();
+};
+
 class FixedClock final : public Clock {
 public:
     QDateTime now = QDateTime(QDate(2026, 12, 12), QTime(9, 30, 7, 480));
@@ -63,7 +78,7 @@ protected:
     TempHome home;
     ScriptedPrompter prompter;
     FixedClock clock;
-    std::unique_ptr<PlatformServices> platform = makePlatformServices();
+    std::unique_ptr<RecordingPlatform> platform = std::make_unique<RecordingPlatform>();
     std::unique_ptr<TfrmPirupoMemo> window;
     QString exeFolder = home.root() + QStringLiteral("/app/");
 

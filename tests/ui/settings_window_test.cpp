@@ -165,4 +165,52 @@ TEST_F(SettingsWindow, AStoredAlwaysOnTopIsAppliedWhenTheWindowFirstShows)
     EXPECT_TRUE(window->settings().alwaysOnTop);
 }
 
+TEST_F(SettingsWindow, ChoicesSurviveARestart)
+{
+    prepare();
+    open();
+    control<QRadioButton>("rdoNum3")->setChecked(true);
+    control<QComboBox>("cmbFontSize")->setCurrentIndex(6);
+    control<QRadioButton>("rdoUpdate")->setChecked(true);
+    control<QCheckBox>("chkSmooth")->setChecked(false);
+    ok();
+    window->close();
+    window.reset();
+    ASSERT_EQ(start(), TfrmPirupoMemo::StartOutcome::Running);
+    EXPECT_EQ(window->settings().sheetCount, 3);
+    EXPECT_EQ(window->settings().fontSize, 14);
+    EXPECT_EQ(window->settings().sortOrder, 2);
+    EXPECT_EQ(window->settings().smoothScroll, 0);
+    EXPECT_EQ(sheet("memMemo0")->height(), 117);
+    EXPECT_EQ(control<QComboBox>("cmbFontSize")->currentText(), "14");
+}
+
+TEST_F(SettingsWindow, TheInputMethodIsOpenedOnSheetFocusOnlyWhenAsked)
+{
+    prepare(2);
+    sheet("memMemoM1")->setFocus();
+    QApplication::processEvents();
+    EXPECT_EQ(platform->inputMethodRequests, 0);
+    open();
+    control<QCheckBox>("chkFepOn")->setChecked(true);
+    ok();
+    sheet("memMemoM1")->setFocus();
+    QApplication::processEvents();
+    sheet("memMemo0")->setFocus();
+    QApplication::processEvents();
+    EXPECT_EQ(platform->inputMethodRequests, 2);
+}
+
+TEST_F(SettingsWindow, ASettingsFileThatCannotBeWrittenEndsTheProgramAfterTheMessage)
+{
+    prepare();
+    if (!setImmutable(home.settingsFile(), true))
+        GTEST_SKIP() << "the file system here has no immutable attribute";
+    prompter.expect(Prompt::AppError);
+    const bool closed = window->close();
+    setImmutable(home.settingsFile(), false);
+    EXPECT_TRUE(closed);
+    EXPECT_EQ(prompter.asked().first().second.text, QStringLiteral("エラーが発生しました。"));
+}
+
 } // namespace

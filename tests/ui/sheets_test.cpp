@@ -182,6 +182,26 @@ TEST_F(Sheets, DeleteAsksAndMovesTheMemoToTheTrash)
     EXPECT_EQ(prompter.asked().last().second.text, QStringLiteral("ゴミ箱へ移動します"));
 }
 
+TEST_F(Sheets, DeletingWithTheAnimationPutsEverySheetBack)
+{
+    writeSettings(3, true);
+    writeMemo("200001010000000.TXT", "one");
+    writeMemo("200001010000010.TXT", "two");
+    writeMemo("200001010000020.TXT", "three");
+    ASSERT_EQ(start(), TfrmPirupoMemo::StartOutcome::Running);
+    const QRect before = control("memMemo0")->geometry();
+    const QRect shadowBefore = control("shpMemoP1")->geometry();
+    sheet("memMemoM1")->setFocus();
+    QApplication::processEvents();
+    prompter.expect(Prompt::ConfirmTrash, Answer::Ok);
+    QTest::mouseClick(control<QToolButton>("btnDelete"), Qt::LeftButton);
+    EXPECT_EQ(memoFiles(), (QStringList{"200001010000000.TXT", "200001010000010.TXT"}));
+    EXPECT_EQ(control("memMemo0")->geometry(), before);
+    EXPECT_EQ(control("shpMemoP1")->geometry(), shadowBefore);
+    EXPECT_EQ(sheet("memMemoM1")->toPlainText(), "two");
+    EXPECT_EQ(sheet("memMemoM1")->palette().color(QPalette::Base), QColor(0xFF, 0xFF, 0xC0));
+}
+
 TEST_F(Sheets, PlainDeleteAndTheBlankSheetCannotBeDeleted)
 {
     writeSettings(1);
