@@ -162,6 +162,7 @@ void TfrmPirupoMemo::buildControls()
 
     edtSearch_ = new QLineEdit(this);
     edtSearch_->setObjectName(QStringLiteral("edtSearch"));
+    edtSearch_->setFocusPolicy(Qt::ClickFocus);   // reached by Ctrl+F, not by the focus keys
     btnSchPrev_ = makeToolButton(this, "btnSchPrev", ":/icons/search_prev.svg");
     btnSchNext_ = makeToolButton(this, "btnSchNext", ":/icons/search_next.svg");
     cmdSet_ = new QPushButton(this);
@@ -182,6 +183,11 @@ void TfrmPirupoMemo::buildControls()
     lp.setColor(QPalette::WindowText, Qt::white);
     labAdd_->setPalette(lp);
     labAdd_->move(2, 0);
+
+    // The focus keys move M1, 0, P1, then the slider; tabs inside sheets are text.
+    setTabOrder(sheet(-1), sheet(0));
+    setTabOrder(sheet(0), sheet(1));
+    setTabOrder(sheet(1), barPosi_);
 
     pnlSet_ = new SettingsPanel(this);
     pnlSet_->hide();

@@ -62,6 +62,15 @@ void SheetEdit::mouseReleaseEvent(QMouseEvent* event)
 // sheet always shows exactly what its file will hold.
 void SheetEdit::keyPressEvent(QKeyEvent* event)
 {
+    // Tab is text on a sheet; Ctrl+Tab and Ctrl+Shift+Tab move the focus instead.
+    if (event->modifiers().testFlag(Qt::ControlModifier) &&
+        (event->key() == Qt::Key_Tab || event->key() == Qt::Key_Backtab)) {
+        const bool back = event->key() == Qt::Key_Backtab ||
+                          event->modifiers().testFlag(Qt::ShiftModifier);
+        QWidget::focusNextPrevChild(!back);   // the editor itself refuses while tabs are text
+        event->accept();
+        return;
+    }
     const QString text = event->text();
     if (!isReadOnly() && !text.isEmpty() && text.at(0).unicode() >= 0x20 &&
         text.at(0).unicode() != 0x7f && !cp932::canEncode(text)) {

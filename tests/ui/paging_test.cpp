@@ -199,6 +199,25 @@ TEST_F(Paging, WheelOverAShadowPagesAndOverASheetScrollsItsText)
     EXPECT_EQ(sheet("memMemoP2")->verticalScrollBar()->value(), 0);
 }
 
+TEST_F(Paging, TabIsTextAndTheFocusKeysWalkTheSheetsThenTheSlider)
+{
+    prepare(3, 4);
+    slider()->setValue(3);
+    QPlainTextEdit* m1 = sheet("memMemoM1");
+    m1->setFocus();
+    QTest::keyClick(m1, Qt::Key_Tab);
+    EXPECT_TRUE(m1->toPlainText().contains('\t'));
+    EXPECT_TRUE(m1->hasFocus());
+    QTest::keyClick(m1, Qt::Key_Tab, Qt::ControlModifier);
+    EXPECT_TRUE(sheet("memMemo0")->hasFocus());
+    QTest::keyClick(sheet("memMemo0"), Qt::Key_Tab, Qt::ControlModifier);
+    EXPECT_TRUE(sheet("memMemoP1")->hasFocus());
+    QTest::keyClick(sheet("memMemoP1"), Qt::Key_Tab, Qt::ControlModifier);
+    EXPECT_TRUE(slider()->hasFocus());
+    // Leaving the edited upper sheet saved it.
+    EXPECT_EQ(readFile(memo(name(2))), "\tmemo 2");
+}
+
 TEST_F(Paging, CtrlAAndCtrlFActOnTheCurrentSheetAndTheSearchBox)
 {
     prepare(1, 2);
