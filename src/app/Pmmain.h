@@ -78,7 +78,8 @@ public:
     void loadSheets(int pageCount, int position);
     // False when the sheet was modified and could not be written (it stays modified).
     bool saveSheet(int offset);
-    void startNewMemo(int offset);
+    // False when the blank sheet's text could not be made into a memo file.
+    bool startNewMemo(int offset);
     void btnDeleteClick();
     bool saveSettings();
     void applyPanelSettings();
@@ -163,6 +164,7 @@ private:
     int animationFrames_ = 0;
     bool forwardingWheel_ = false;
     bool inFormShow_ = false;
+    bool newMemoFailed_ = false;
     QSet<QString> reportedUnreadable_;
 
     std::array<SheetEdit*, slotCount> mem_{};

@@ -26,12 +26,12 @@ void animationPause(QWidget* window)
 }
 } // namespace
 
-void TfrmPirupoMemo::startNewMemo(int offset)
+bool TfrmPirupoMemo::startNewMemo(int offset)
 {
     if (offset != 0 && offset != 1)
-        return;
+        return true;
     if (position_ + offset != pageCount_)
-        return;
+        return true;
     if (pageCount_ > maxMemoFiles) {
         prompt(Prompt::MaxFiles,
                {QStringLiteral("最大ファイル数に達しました。これ以上扱えません。"),
@@ -40,17 +40,20 @@ void TfrmPirupoMemo::startNewMemo(int offset)
         sheet(offset)->clear();
         loadingSheets_ = false;
         modified_[static_cast<size_t>(offset + 1)] = false;
-        return;
+        return true;
     }
     const QByteArray bytes = memofile::encodeMemo(sheet(offset)->toPlainText());
     QString createdPath;
     const memofile::WriteResult result = memofile::createNewMemo(
         *deps_.fileOps, settings_.memoFolder, deps_.clock->nowLocal(), bytes, createdPath);
     if (!result.ok()) {
-        // The sheet stays the blank sheet, modified; the next change tries again.
+        // The sheet stays the blank sheet, modified; the next save point tries
+        // again rather than every key asking anew.
+        newMemoFailed_ = true;
         reportUnsavedSheet(settings_.memoFolder, describe(result.error));
-        return;
+        return false;
     }
+    newMemoFailed_ = false;
     MemoEntry& entry = memoList_[pageCount_];
     entry.path = createdPath;
     labDate_[static_cast<size_t>(slotIndex(offset))]->setText(QString());
@@ -71,6 +74,7 @@ void TfrmPirupoMemo::startNewMemo(int offset)
     modified_[static_cast<size_t>(offset + 1)] = false;
     updateSheetVisibility(pageCount_, position_);
     showPageNumber(position_ + currentSlot_);
+    return true;
 }
 
 void TfrmPirupoMemo::btnDeleteClick()

@@ -134,6 +134,9 @@ bool TfrmPirupoMemo::saveSheet(int offset)
         return true;
     const int k = position_ + offset;
     if (memoList_.isBlank(k, pageCount_)) {
+        // Text on the blank sheet whose file could not be made yet: try again now.
+        if (k == pageCount_ && newMemoFailed_ && !sheet(offset)->toPlainText().isEmpty())
+            return startNewMemo(offset);
         modified_[flag] = false;
         return true;
     }
@@ -182,7 +185,8 @@ void TfrmPirupoMemo::sheetTextChanged(int offset)
     const bool wasActive = timFileCheck_->isActive();
     timFileCheck_->stop();
     modified_[static_cast<size_t>(offset + 1)] = true;
-    startNewMemo(offset);
+    if (!newMemoFailed_)
+        startNewMemo(offset);
     if (wasActive || viewReady_)
         timFileCheck_->start();
 }

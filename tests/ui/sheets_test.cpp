@@ -90,6 +90,29 @@ TEST_F(Sheets, TypingOnTheBlankSheetCreatesAMemoNamedByTheClock)
     EXPECT_FALSE(labelText("labDate0").isEmpty());
 }
 
+TEST_F(Sheets, TextTypedWhileTheMemoFolderIsGoneIsAskedAboutOnceAndKept)
+{
+    writeSettings(1);
+    writeMemo("200001010000000.TXT", "older");
+    ASSERT_EQ(start(), TfrmPirupoMemo::StartOutcome::Running);
+    const QString moved = home.root() + "/moved";
+    ASSERT_TRUE(QDir().rename(home.memoFolder(), moved));
+    prompter.expect(Prompt::SaveFailed);
+    type(sheet("memMemo0"), "keep this");   // one message, not one per key
+    EXPECT_EQ(window->pageCount(), 2);
+
+    prompter.expect(Prompt::SaveFailed);
+    control<QSlider>("barPosi")->setValue(1);   // cannot save yet: the page stays
+    EXPECT_EQ(window->position(), 2);
+    EXPECT_EQ(sheet("memMemo0")->toPlainText(), "keep this");
+
+    ASSERT_TRUE(QDir().rename(moved, home.memoFolder()));
+    control<QSlider>("barPosi")->setValue(1);
+    EXPECT_EQ(window->position(), 1);
+    EXPECT_EQ(window->pageCount(), 3);
+    EXPECT_EQ(readFile(memo("202612120930074.TXT")), "keep this");
+}
+
 TEST_F(Sheets, AGeneratedNameThatExistsIsNeverOverwritten)
 {
     writeSettings(1);
