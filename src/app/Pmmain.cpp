@@ -143,7 +143,7 @@ void TfrmPirupoMemo::buildControls()
     }
     connect(btnDelete_, &QToolButton::clicked, this, [this] { btnDeleteClick(); });
 
-    barPosi_ = new QSlider(Qt::Vertical, this);
+    barPosi_ = new PageSlider(this);
     barPosi_->setObjectName(QStringLiteral("barPosi"));
     barPosi_->setMinimum(1);
     barPosi_->setMaximum(1);

@@ -1,5 +1,7 @@
 #include "view/paging_rules.h"
 
+#include <algorithm>
+
 int correctCurrentSlot(int currentSlot, int position, int pageCount)
 {
     if (pageCount == 1)
@@ -49,4 +51,13 @@ NeighbourClick neighbourClick(int sheetCount, int clickedSlot)
         break;
     }
     return c;
+}
+
+int sliderTickInterval(int pageCount, int trackPixels)
+{
+    constexpr int minimumGap = 4;
+    if (trackPixels <= 0 || pageCount <= 1)
+        return 1;
+    const int fitting = std::max(1, trackPixels / minimumGap);
+    return std::max(1, (pageCount + fitting - 1) / fitting);
 }

@@ -14,3 +14,7 @@ struct NeighbourClick {
 };
 NeighbourClick neighbourClick(int sheetCount, int clickedSlot);
 
+
+// One tick per page while ticks stay at least 4 pixels apart; beyond that,
+// one tick every so many pages, so a long stack does not draw a solid bar.
+int sliderTickInterval(int pageCount, int trackPixels);

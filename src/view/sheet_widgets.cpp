@@ -1,6 +1,7 @@
 #include "view/sheet_widgets.h"
 
 #include "platform/cp932.h"
+#include "view/paging_rules.h"
 
 #include <QApplication>
 #include <QInputMethodEvent>
@@ -103,6 +104,18 @@ void SheetEdit::insertFromMimeData(const QMimeData* source)
     if (held != text)
         QApplication::beep();
     insertPlainText(held);
+}
+
+PageSlider::PageSlider(QWidget* parent) : QSlider(Qt::Vertical, parent) {}
+
+void PageSlider::paintEvent(QPaintEvent* event)
+{
+    const int interval = sliderTickInterval(maximum() - minimum() + 1, height());
+    if (interval != tickInterval()) {
+        // setTickInterval asks for another paint; only when it changes.
+        setTickInterval(interval);
+    }
+    QSlider::paintEvent(event);
 }
 
 ShadowShape::ShadowShape(QWidget* parent) : QWidget(parent)

@@ -4,6 +4,7 @@
 
 #include <QColor>
 #include <QPlainTextEdit>
+#include <QSlider>
 #include <QWidget>
 
 class SheetEdit final : public QPlainTextEdit {
@@ -30,6 +31,16 @@ protected:
 private:
     int offset_;
     QColor paper_{Qt::white};
+};
+
+// The page slider; its ticks thin out for long stacks.
+class PageSlider final : public QSlider {
+    Q_OBJECT
+public:
+    explicit PageSlider(QWidget* parent);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
 };
 
 class ShadowShape final : public QWidget {

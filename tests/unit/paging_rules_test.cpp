@@ -54,6 +54,15 @@ TEST(NeighbourClick, TheCentreSheetHasNoClickHandling)
     EXPECT_FALSE(neighbourClick(3, 0).handled);
 }
 
+TEST(SliderTicks, OnePerPageUntilTheyWouldCrowdTogether)
+{
+    EXPECT_EQ(sliderTickInterval(1, 297), 1);
+    EXPECT_EQ(sliderTickInterval(74, 297), 1);     // 74 ticks fit at 4 px
+    EXPECT_EQ(sliderTickInterval(75, 297), 2);
+    EXPECT_EQ(sliderTickInterval(3001, 297), 41);  // about 74 ticks for the longest stack
+    EXPECT_EQ(sliderTickInterval(10, 0), 1);
+}
+
 TEST(ScrollPlan, StripGeometryAndStepFollowTheSheetSize)
 {
     const ScreenRect client{100, 200, 539, 685};
