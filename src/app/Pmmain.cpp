@@ -1,6 +1,7 @@
 #include "app/Pmmain.h"
 
 #include "platform/platform_services.h"
+#include "app/form_font.h"
 #include "app/settings_panel.h"
 #include "platform/single_instance.h"
 #include "view/sheet_widgets.h"
@@ -27,12 +28,6 @@ static void initResources()
 }
 
 namespace {
-
-// The design's geometry counts the outer window (frame included); these are
-// the frame sizes it assumes, so the sheets sit where the design puts them
-// whatever decorations the window manager draws.
-constexpr int designFrameExtraWidth = 8;
-constexpr int designFrameExtraHeight = 27;
 
 const char* const slotNames[slotCount] = {"M2", "M1", "0", "P1", "P2"};
 
@@ -211,28 +206,17 @@ void TfrmPirupoMemo::buildControls()
 
 void TfrmPirupoMemo::setUpFontsAndCaptions()
 {
-    // The form's face, then its metric match where fontconfig has no alias for it.
-    const QStringList faces{QStringLiteral("ＭＳ Ｐゴシック"), QStringLiteral("MS PGothic"),
-                            QStringLiteral("IPAPGothic")};
-    QFont sheetFont;
-    sheetFont.setFamilies(faces);
+    QFont sheetFont = formFont();
     sheetFont.setPointSize(9);
-    sheetFont.setStyleHint(QFont::SansSerif);
     for (SheetEdit* m : mem_)
         m->setFont(sheetFont);
-    QFont small;
-    small.setFamilies(faces);
-    small.setPixelSize(12);
-    small.setStyleHint(QFont::SansSerif);
+    const QFont small = formFont(12);
     for (QLabel* l : labDate_)
         l->setFont(small);
     for (QWidget* w : std::initializer_list<QWidget*>{cmdSet_, btnPrev_, btnNext_, btnSchPrev_,
                                                       btnSchNext_, labPage_, edtSearch_})
         w->setFont(small);
-    QFont pageFont = small;
-    pageFont.setPixelSize(11);
-    labPage_->setFont(pageFont);
-    labAdd_->setFont(small);
+    labPage_->setFont(formFont(11));
     QFont underlined = small;
     underlined.setUnderline(true);
     labAdd_->setFont(underlined);

@@ -2,7 +2,6 @@
 // The main window: owns the running state and reads like the program's steps.
 
 #include "app/info_record.h"
-#include "app/settings_panel_state.h"
 #include "platform/clock.h"
 #include "platform/file_ops.h"
 #include "platform/known_folders.h"
@@ -125,10 +124,20 @@ private:
     // `under`: the control the wheel event was delivered to (under the cursor).
     void handleWheel(QWheelEvent* event, QWidget* under);
     void FormKeyDown(QKeyEvent* event);
+    // Reads a written memo's times into its entry and shows them on its sheet.
+    void refreshDateLabel(int offset, MemoEntry& entry);
     void reportUnsavedSheet(const QString& path, const QString& detail);
     QString blankOrPath(int entry) const;
     SheetEdit* sheet(int offset) const { return mem_[static_cast<size_t>(slotIndex(offset))]; }
+    // The design's geometry counts the outer window, frame included; these are
+    // the frame sizes it assumes, so the sheets sit where the design puts them
+    // whatever decorations the window manager draws.
+    static constexpr int designFrameExtraWidth = 8;
+    static constexpr int designFrameExtraHeight = 27;
     int frameWidth() const;
+    bool trayAvailable() const;
+    // "エラーが発生しました。": the message before the program ends on an error.
+    void reportAppError();
     Answer prompt(Prompt id, PromptText text);
 
     MainWindowDeps deps_;
@@ -137,7 +146,6 @@ private:
     Settings settings_;
     Settings savedSettings_;
     InfoRecord info_;
-    SettingsPanelState panel_;
     QString settingsFile_;
 
     MemoList memoList_;

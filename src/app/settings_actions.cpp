@@ -51,7 +51,7 @@ void TfrmPirupoMemo::cmdOkClick()
     lockMainControls(false);
     applyPanelSettings();
     if (!saveSettings()) {
-        prompt(Prompt::AppError, {QStringLiteral("エラーが発生しました。"), QStringLiteral("エラー")});
+        reportAppError();
         closing_ = true;
         exitRequested_ = true;
         close();

@@ -1,5 +1,7 @@
 #include "app/settings_panel.h"
 
+#include "app/form_font.h"
+
 #include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -28,18 +30,6 @@ constexpr Qt::CaseSensitivity pathCase = Qt::CaseSensitive;
 #endif
 
 constexpr int volumeRootRole = Qt::UserRole;
-
-// The form's face, then its metric match on systems without it: fontconfig
-// does not map the Windows name to it by itself.
-QFont formFont()
-{
-    QFont font;
-    font.setFamilies({QStringLiteral("ＭＳ Ｐゴシック"), QStringLiteral("MS PGothic"),
-                      QStringLiteral("IPAPGothic")});
-    font.setStyleHint(QFont::SansSerif);
-    font.setPixelSize(12);
-    return font;
-}
 
 // Group boxes drawn the way the form has them: a thin frame starting half a
 // text line down and the title sitting on its top edge. The platform styles

@@ -24,8 +24,6 @@
 Q_LOGGING_CATEGORY(shellLog, "pirupomemo.shell", QtWarningMsg)
 
 namespace {
-constexpr int designFrameExtraWidth = 8;
-constexpr int designFrameExtraHeight = 27;
 const QString productName = QStringLiteral("ぴるぽメモ Ⅲ");
 const QString trayTip = QStringLiteral("ぴるぽメモ III");
 const QString errorCaption = QStringLiteral("エラー");
@@ -46,7 +44,7 @@ TfrmPirupoMemo::StartOutcome TfrmPirupoMemo::FormCreate()
     const SettingsFileResult loaded =
         loadSettingsFile(settingsFile_, deps_.folders.defaultMemoFolder, info_);
     if (loaded == SettingsFileResult::ReadFailed || loaded == SettingsFileResult::WriteFailed) {
-        prompt(Prompt::AppError, {QStringLiteral("エラーが発生しました。"), errorCaption});
+        reportAppError();
         return StartOutcome::Failed;
     }
     settings_ = info_.toSettings();
@@ -71,10 +69,8 @@ TfrmPirupoMemo::StartOutcome TfrmPirupoMemo::FormCreate()
 
     rescanMemoFolder();
 
-    const bool trayAvailable =
-        deps_.trayAvailable ? deps_.trayAvailable() : QSystemTrayIcon::isSystemTrayAvailable();
     const LaunchAction action = decideLaunch(deps_.manualStart, settings_.autoStart,
-                                             settings_.trayResident, trayAvailable);
+                                             settings_.trayResident, trayAvailable());
     if (action == LaunchAction::Terminate)
         return StartOutcome::Terminate;
 
@@ -95,8 +91,8 @@ TfrmPirupoMemo::StartOutcome TfrmPirupoMemo::FormCreate()
 
 bool TfrmPirupoMemo::settingsToPanel()
 {
-    panel_ = pnlSet_->state();
-    settingsToPanelState(settings_, panel_);
+    SettingsPanelState panel = pnlSet_->state();
+    settingsToPanelState(settings_, panel);
     if (!QFileInfo(settings_.memoFolder).isDir()) {
         settings_.memoFolder = deps_.folders.defaultMemoFolder;
         if (QFileInfo(settings_.memoFolder).isDir()) {
@@ -108,9 +104,9 @@ bool TfrmPirupoMemo::settingsToPanel()
             return false;
         }
     }
-    panel_.folder = settings_.memoFolder.size() > 1 ? settings_.memoFolder.chopped(1)
-                                                    : settings_.memoFolder;
-    pnlSet_->showState(panel_);
+    panel.folder = settings_.memoFolder.size() > 1 ? settings_.memoFolder.chopped(1)
+                                                   : settings_.memoFolder;
+    pnlSet_->showState(panel);
     showInfoLabel();
     return true;
 }
@@ -153,33 +149,33 @@ void TfrmPirupoMemo::FormShow()
 
 void TfrmPirupoMemo::applyPanelSettings()
 {
-    panel_ = pnlSet_->state();
-    if (panel_.sheetRadio >= 1 && panel_.sheetRadio <= 3) {
-        settings_.sheetCount = panel_.sheetRadio;
+    const SettingsPanelState panel = pnlSet_->state();
+    if (panel.sheetRadio >= 1 && panel.sheetRadio <= 3) {
+        settings_.sheetCount = panel.sheetRadio;
         sheet(-1)->setFocusPolicy(settings_.sheetCount >= 2 ? Qt::StrongFocus : Qt::ClickFocus);
         sheet(1)->setFocusPolicy(settings_.sheetCount == 3 ? Qt::StrongFocus : Qt::ClickFocus);
     }
-    const QString candidate = panelFolderCandidate(panel_);
+    const QString candidate = panelFolderCandidate(panel);
     if (candidate != settings_.memoFolder) {
         settings_.memoFolder = candidate;
         rescanMemoFolder();
     }
-    settings_.smoothScroll = panel_.smooth ? 1 : 0;
-    settings_.sortOrder = panel_.sortByCreation ? 1 : 2;
+    settings_.smoothScroll = panel.smooth ? 1 : 0;
+    settings_.sortOrder = panel.sortByCreation ? 1 : 2;
     sortMemoList(memoList_, pageCount_, settings_.sortOrder);
-    settings_.fontSize = FontSizeList[static_cast<size_t>(panel_.fontIndex)];
+    settings_.fontSize = FontSizeList[static_cast<size_t>(panel.fontIndex)];
     for (SheetEdit* m : mem_) {
         QFont f = m->font();
         f.setPointSize(settings_.fontSize);
         m->setFont(f);
     }
-    settings_.trayResident = panel_.tray;
+    settings_.trayResident = panel.tray;
     setTrayIcon(settings_.trayResident);
-    settings_.imeAutoOn = panel_.imeOn;
-    settings_.alwaysOnTop = panel_.topmost;
+    settings_.imeAutoOn = panel.imeOn;
+    settings_.alwaysOnTop = panel.topmost;
     setAlwaysOnTop(settings_.alwaysOnTop);
-    settings_.deleteToRecycleBin = panel_.trash;
-    settings_.autoStart = panel_.autorun;
+    settings_.deleteToRecycleBin = panel.trash;
+    settings_.autoStart = panel.autorun;
     showInfoLabel();
     loadSheets(pageCount_, position_);
 }
@@ -187,16 +183,26 @@ void TfrmPirupoMemo::applyPanelSettings()
 bool TfrmPirupoMemo::saveSettings()
 {
     info_.storeSettings(settings_);
-    panel_ = pnlSet_->state();
-    const QString folder = panelFolderCandidate(panel_);
+    const SettingsPanelState panel = pnlSet_->state();
+    const QString folder = panelFolderCandidate(panel);
     if (!info_.setMemoFolder(folder))
         info_.setMemoFolder(settings_.memoFolder);
     info_.setInt32At(InfoRecord::fontSizeOffset,
-                     FontSizeList[static_cast<size_t>(panel_.fontIndex)]);
+                     FontSizeList[static_cast<size_t>(panel.fontIndex)]);
     const QPoint topLeft = pos();
     info_.setWindowRect({topLeft.y(), topLeft.x(), height() + designFrameExtraHeight,
                          width() + designFrameExtraWidth});
     return saveSettingsFile(settingsFile_, info_) == SettingsFileResult::Ok;
+}
+
+bool TfrmPirupoMemo::trayAvailable() const
+{
+    return deps_.trayAvailable ? deps_.trayAvailable() : QSystemTrayIcon::isSystemTrayAvailable();
+}
+
+void TfrmPirupoMemo::reportAppError()
+{
+    prompt(Prompt::AppError, {QStringLiteral("エラーが発生しました。"), errorCaption});
 }
 
 bool TfrmPirupoMemo::trayIconVisible() const
@@ -216,9 +222,7 @@ void TfrmPirupoMemo::setTrayIcon(bool on)
     }
     if (trayIcon_)
         return;
-    const bool available =
-        deps_.trayAvailable ? deps_.trayAvailable() : QSystemTrayIcon::isSystemTrayAvailable();
-    if (!available)
+    if (!trayAvailable())
         return;
     trayIcon_ = new QSystemTrayIcon(windowIcon(), this);
     trayIcon_->setObjectName(QStringLiteral("trayIcon"));
@@ -279,7 +283,7 @@ bool TfrmPirupoMemo::FormClose()
         sheetsSaved = saveSheet(offset) && sheetsSaved;
     bool mustEnd = closing_ || exitRequested_;
     if (!saveSettings()) {
-        prompt(Prompt::AppError, {QStringLiteral("エラーが発生しました。"), errorCaption});
+        reportAppError();
         mustEnd = true;
     }
     if (!mustEnd && settings_.trayResident && trayIconVisible()) {
@@ -320,7 +324,7 @@ void TfrmPirupoMemo::saveForShutdown()
 
 void TfrmPirupoMemo::onAppException()
 {
-    prompt(Prompt::AppError, {QStringLiteral("エラーが発生しました。"), errorCaption});
+    reportAppError();
     closing_ = true;
     exitRequested_ = true;
     FormClose();

@@ -56,21 +56,12 @@ bool TfrmPirupoMemo::startNewMemo(int offset)
     newMemoFailed_ = false;
     MemoEntry& entry = memoList_[pageCount_];
     entry.path = createdPath;
-    labDate_[static_cast<size_t>(slotIndex(offset))]->setText(QString());
     ++pageCount_;
     memoList_[pageCount_] = MemoEntry{};
-    {
-        const QSignalBlocker block(barPosi_);
-        barPosi_->setMaximum(pageCount_);
-    }
+    barPosi_->setMaximum(pageCount_);   // a larger maximum never moves the value
     // The new file already holds the sheet's text of this moment.
     filetimes::alignUpdatedToCreated(entry.path);
-    LocalFileTime created = 0, updated = 0;
-    if (readMemoTimes(entry.path, created, updated)) {
-        entry.created = created;
-        entry.updated = updated;
-    }
-    labDate_[static_cast<size_t>(slotIndex(offset))]->setText(formatDateLabel(entry));
+    refreshDateLabel(offset, entry);
     modified_[static_cast<size_t>(offset + 1)] = false;
     updateSheetVisibility(pageCount_, position_);
     showPageNumber(position_ + currentSlot_);
@@ -91,6 +82,7 @@ void TfrmPirupoMemo::btnDeleteClick()
         setSheetColours(currentSlot_, memoColour, shadowColour);
         const QSignalBlocker block(barPosi_);
         barPosi_->setMaximum(pageCount_);
+        barPosi_->setValue(position_);
         if (viewReady_)
             timFileCheck_->start();
     };
@@ -133,10 +125,6 @@ void TfrmPirupoMemo::btnDeleteClick()
     loadSheets(pageCount_, position_);
     updateSheetVisibility(pageCount_, position_);
     showPageNumber(position_ + currentSlot_);
-    {
-        const QSignalBlocker block(barPosi_);
-        barPosi_->setValue(position_);
-    }
     finish();
 }
 

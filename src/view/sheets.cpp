@@ -20,7 +20,6 @@ namespace {
 const QColor sheetWhite(0xFF, 0xFF, 0xFF);
 const QColor sheetFocused(0xFF, 0xFF, 0xC0);   // 0xC0FFFF as BGR
 const QColor shadowGrey(0x55, 0x55, 0x55);
-constexpr int designFrameExtraWidth = 8;
 constexpr qint64 peekSheetBytes = 64 * 1024;
 
 QRect toRect(const SheetRect& r) { return {r.left, r.top, r.width, r.height}; }
@@ -29,7 +28,7 @@ QRect toRect(const SheetRect& r) { return {r.left, r.top, r.width, r.height}; }
 void TfrmPirupoMemo::layoutSheets()
 {
     const int n = std::clamp(settings_.sheetCount, 1, 3);
-    layout_ = ::layoutSheets(height(), width() + designFrameExtraWidth, n);
+    layout_ = ::layoutSheets(height(), frameWidth(), n);
     for (int s = 0; s < slotCount; ++s) {
         const SlotGeometry& g = layout_.slots[static_cast<size_t>(s)];
         mem_[static_cast<size_t>(s)]->setGeometry(toRect(g.memo));
@@ -151,13 +150,19 @@ bool TfrmPirupoMemo::saveSheet(int offset)
         return false;
     }
     modified_[flag] = false;
+    refreshDateLabel(offset, entry);
+    return true;
+}
+
+void TfrmPirupoMemo::refreshDateLabel(int offset, MemoEntry& entry)
+{
+    // Times that cannot be read keep their previous values.
     LocalFileTime created = 0, updated = 0;
     if (readMemoTimes(entry.path, created, updated)) {
         entry.created = created;
         entry.updated = updated;
     }
     labDate_[static_cast<size_t>(slotIndex(offset))]->setText(formatDateLabel(entry));
-    return true;
 }
 
 void TfrmPirupoMemo::reportUnsavedSheet(const QString& path, const QString& detail)
