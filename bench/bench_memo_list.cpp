@@ -17,6 +17,7 @@
 
 #include "memo_folder_generator.h"
 #include "store/memo_list.h"
+#include "support/memo_list_reference.h"
 
 #include <QFile>
 

@@ -1,21 +1,27 @@
 #pragma once
 // The main window: owns the running state and reads like the program's steps.
+// What the steps decide lives in the model types it holds (SheetStack, the
+// wheel router, the close decision, the settings mapping).
 
 #include "app/info_record.h"
 #include "platform/clock.h"
 #include "platform/file_ops.h"
 #include "platform/known_folders.h"
 #include "platform/prompter.h"
-#include "store/memo_list.h"
 #include "view/sheet_layout.h"
+#include "view/sheet_stack.h"
+#include "view/wheel_routing.h"
 
 #include <QSet>
+#include <QStringList>
 #include <QWidget>
 #include <array>
 #include <memory>
 
 class InstanceGuard;
 class PlatformServices;
+class QFrame;
+class QKeyEvent;
 class QLabel;
 class QLineEdit;
 class QMenu;
@@ -24,12 +30,16 @@ class QSlider;
 class QSystemTrayIcon;
 class QTimer;
 class QToolButton;
-class QFrame;
-class QKeyEvent;
 class QWheelEvent;
-class SheetEdit;
 class SettingsPanel;
 class ShadowShape;
+class SheetEdit;
+
+// info.dat keeps the window's outer rectangle, frame included; these are the
+// frame sizes assumed for it, so the sheets sit in the same place whatever
+// decorations the window manager draws.
+inline constexpr int assumedFrameExtraWidth = 8;
+inline constexpr int assumedFrameExtraHeight = 27;
 
 struct MainWindowDeps {
     Prompter* prompter = nullptr;
@@ -51,6 +61,8 @@ public:
     enum class StartOutcome { Running, Terminate, Failed };
     // Window creation: settings, folder check, scan, launch decision.
     StartOutcome FormCreate();
+    // The first instance's guard lives as long as the window.
+    void adoptInstanceGuard(std::unique_ptr<InstanceGuard> guard);
 
     void bringToFront();
     // The tray menu's exit: a real exit whatever the tray setting.
@@ -60,44 +72,19 @@ public:
     // An exception reached the event loop.
     void onAppException();
 
-    // Read-only view of the running state, for the tests and the snap window.
+    // Read-only view of the running state.
     const Settings& settings() const { return settings_; }
-    int pageCount() const { return pageCount_; }
-    int position() const { return position_; }
-    int currentSlot() const { return currentSlot_; }
-    const MemoList& memoList() const { return memoList_; }
-    const AppFolders& folders() const { return deps_.folders; }
+    int pageCount() const { return stack_.pageCount(); }
+    int position() const { return stack_.position(); }
+    int currentSlot() const { return stack_.currentSlot(); }
     bool trayIconVisible() const;
+    bool settingsPanelOpen() const { return settingsOpen_; }
+    // Frames of the last page-change animation, kept for inspection.
+    int animationFramesShown() const { return animationFrames_; }
 
-    // The sheet operations other parts of the program call.
-    void layoutSheets();
-    void placeSheetButtons();
-    void updateSheetVisibility(int pageCount, int position);
-    void showPageNumber(int n);
     void loadSheets(int pageCount, int position);
     // False when the sheet was modified and could not be written (it stays modified).
     bool saveSheet(int offset);
-    // False when the blank sheet's text could not be made into a memo file.
-    bool startNewMemo(int offset);
-    void btnDeleteClick();
-    bool saveSettings();
-    void applyPanelSettings();
-    // False when the program must end (the memo folder cannot be made).
-    bool settingsToPanel();
-    void setTrayIcon(bool on);
-    void setAlwaysOnTop(bool on);
-    void cmdSetClick();
-    void cmdOkClick();
-    void cmdCancelClick();
-    void lockMainControls(bool lock);
-    void showInfoLabel();
-    void openIme(QWidget* sheet);
-    bool settingsPanelOpen() const { return settingsOpen_; }
-    void changePage(int newPosition, int oldPosition);
-    void btnPrevClick();
-    void btnNextClick();
-    // Frames of the last page-change animation, kept for inspection.
-    int animationFramesShown() const { return animationFrames_; }
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -107,38 +94,69 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // controls.cpp
     void buildControls();
     void setUpFontsAndCaptions();
+    int frameWidth() const;
+    Answer prompt(Prompt id, const QStringList& args = {});
+    Answer ask(Prompt id, const PromptText& text);
+
+    // shell.cpp
     void FormShow();
     bool FormClose();
     void rescanMemoFolder();
     void setSliderRange(int maximum, int value);
+    bool trayAvailable() const;
+    // "エラーが発生しました。": the message before the program ends on an error.
+    void reportAppError();
+    void setTrayIcon(bool on);
+    void setAlwaysOnTop(bool on);
+
+    // settings_actions.cpp
+    void applyPanelSettings();
+    bool saveSettings();
+    // False when the program must end (the memo folder cannot be made).
+    bool settingsToPanel();
+    void cmdSetClick();
+    void cmdOkClick();
+    void cmdCancelClick();
+    void lockMainControls(bool lock);
+    void showInfoLabel();
+    void openIme(QWidget* sheet);
+
+    // sheets.cpp
+    void layoutSheets();
+    void placeSheetButtons();
+    void updateSheetVisibility(int pageCount, int position);
+    void showPageNumber(int n);
     void sheetTextChanged(int offset);
     void sheetFocusIn(int offset);
     void sheetFocusOut(int offset);
     void setSheetColours(int offset, const QColor& memo, const QColor& shadow);
-    void playDeleteAnimation();
+    // Reads a written memo's times into its entry and shows them on its sheet.
+    void refreshDateLabel(int offset, MemoEntry& entry);
+    void reportUnsavedSheet(const QString& path, const QString& detail);
+
+    // paging.cpp
     void barPosiChange();
+    void changePage(int newPosition, int oldPosition);
+    void btnPrevClick();
+    void btnNextClick();
     void playScrollAnimation(int newPosition, int oldPosition);
     void neighbourClicked(int clickedSlot);
     // `under`: the control the wheel event was delivered to (under the cursor).
     void handleWheel(QWheelEvent* event, QWidget* under);
+    bool forwardWheel(QWheelEvent* wheel, QWidget* under);
     void FormKeyDown(QKeyEvent* event);
-    // Reads a written memo's times into its entry and shows them on its sheet.
-    void refreshDateLabel(int offset, MemoEntry& entry);
-    void reportUnsavedSheet(const QString& path, const QString& detail);
-    QString blankOrPath(int entry) const;
+
+    // memos.cpp
+    // False when the blank sheet's text could not be made into a memo file.
+    bool startNewMemo(int offset);
+    void btnDeleteClick();
+    void playDeleteAnimation();
+
     SheetEdit* sheet(int offset) const { return mem_[static_cast<size_t>(slotIndex(offset))]; }
-    // The design's geometry counts the outer window, frame included; these are
-    // the frame sizes it assumes, so the sheets sit where the design puts them
-    // whatever decorations the window manager draws.
-    static constexpr int designFrameExtraWidth = 8;
-    static constexpr int designFrameExtraHeight = 27;
-    int frameWidth() const;
-    bool trayAvailable() const;
-    // "エラーが発生しました。": the message before the program ends on an error.
-    void reportAppError();
-    Answer prompt(Prompt id, PromptText text);
+    int sheetCount() const;
 
     MainWindowDeps deps_;
     std::unique_ptr<InstanceGuard> guard_;
@@ -148,32 +166,29 @@ private:
     InfoRecord info_;
     QString settingsFile_;
 
-    MemoList memoList_;
-    MemoFolderCheck folderCheck_;
-    int pageCount_ = 1;
-    int position_ = 1;
-    int currentSlot_ = 0;
-    int focusedSlot_ = 99;
-    std::array<bool, 3> modified_{};   // M1, 0, P1
+    SheetStack stack_;
     SheetLayout layout_{};
+    PageChangeGate pageGate_;
+    WheelRouter wheel_;
 
-    bool startupPending_ = true;
-    bool appReady_ = false;
-    bool viewReady_ = false;
-    bool exitRequested_ = false;
+    // Start-up runs, then the program is ready, then the window has shown.
+    enum class Phase { Starting, Ready, Shown };
+    Phase phase_ = Phase::Starting;
+    // Why the program is ending, if it is: the tray's exit (or a failed
+    // settings file), or the session's end, which nothing may hold up.
+    enum class Ending { No, ExitRequested, ShuttingDown };
+    Ending ending_ = Ending::No;
     bool settingsOpen_ = false;
+
+    // Guards against re-entry while a step's own widgets report back.
     bool loadingSheets_ = false;
-    bool closing_ = false;
     bool reportingSaveFailure_ = false;
-    bool sliderFocused_ = false;
-    bool inPageChange_ = false;
-    bool pendingPageChange_ = false;
-    int wheelRemainder_ = 0;
-    int animationFrames_ = 0;
     bool forwardingWheel_ = false;
     bool inFormShow_ = false;
+    // The blank sheet's memo file could not be made; the next save point retries.
     bool newMemoFailed_ = false;
     QSet<QString> reportedUnreadable_;
+    int animationFrames_ = 0;
 
     std::array<SheetEdit*, slotCount> mem_{};
     std::array<ShadowShape*, slotCount> shp_{};
@@ -195,8 +210,4 @@ private:
     QTimer* timFileCheck_ = nullptr;
     QSystemTrayIcon* trayIcon_ = nullptr;
     QMenu* popMenu_ = nullptr;
-
-public:
-    // The first instance's guard lives as long as the window.
-    void adoptInstanceGuard(std::unique_ptr<InstanceGuard> guard);
 };

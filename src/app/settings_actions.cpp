@@ -1,6 +1,7 @@
 // The settings panel's actions and the window options it switches.
 #include "app/Pmmain.h"
 
+#include "app/messages.h"
 #include "app/settings_panel.h"
 #include "platform/cp932.h"
 #include "platform/platform_services.h"
@@ -14,6 +15,42 @@
 #include <QTimer>
 #include <QToolButton>
 
+void TfrmPirupoMemo::applyPanelSettings()
+{
+    const SettingsPanelState panel = pnlSet_->state();
+    const Settings chosen = settingsFromPanel(panel, settings_);
+    if (panel.sheetRadio >= 1 && panel.sheetRadio <= 3) {
+        sheet(-1)->setFocusPolicy(chosen.sheetCount >= 2 ? Qt::StrongFocus : Qt::ClickFocus);
+        sheet(1)->setFocusPolicy(chosen.sheetCount == 3 ? Qt::StrongFocus : Qt::ClickFocus);
+    }
+    const bool folderChanged = chosen.memoFolder != settings_.memoFolder;
+    settings_ = chosen;
+    if (folderChanged)
+        rescanMemoFolder();
+    sortMemoList(stack_.memos(), stack_.pageCount(), settings_.sortOrder);
+    for (SheetEdit* m : mem_) {
+        QFont f = m->font();
+        f.setPointSize(settings_.fontSize);
+        m->setFont(f);
+    }
+    setTrayIcon(settings_.trayResident);
+    setAlwaysOnTop(settings_.alwaysOnTop);
+    showInfoLabel();
+    loadSheets(stack_.pageCount(), stack_.position());
+}
+
+bool TfrmPirupoMemo::saveSettings()
+{
+    info_.storeSettings(settings_);
+    const SettingsPanelState panel = pnlSet_->state();
+    if (!info_.setMemoFolder(panelFolderCandidate(panel)))
+        info_.setMemoFolder(settings_.memoFolder);
+    info_.setInt32At(InfoRecord::fontSizeOffset, settingsFromPanel(panel, settings_).fontSize);
+    const QPoint topLeft = pos();
+    info_.setWindowRect({topLeft.y(), topLeft.x(), height() + assumedFrameExtraHeight,
+                         width() + assumedFrameExtraWidth});
+    return saveSettingsFile(settingsFile_, info_) == SettingsFileResult::Ok;
+}
 
 void TfrmPirupoMemo::cmdSetClick()
 {
@@ -42,24 +79,20 @@ void TfrmPirupoMemo::cmdOkClick()
     // would come back as another path at the next start.
     if (!memoFolderFits(folder) ||
         (!cp932::canEncode(folder) && folder != deps_.folders.defaultMemoFolder)) {
-        prompt(Prompt::MemoFolderTooLong,
-               {QStringLiteral("このフォルダはメモ格納フォルダに指定できません。\r\n%1")
-                    .arg(QDir::toNativeSeparators(folder)),
-                QStringLiteral("エラー"), Buttons::Ok, Icon::Warning});
+        prompt(Prompt::FolderRefused, {QDir::toNativeSeparators(folder)});
         return;
     }
     lockMainControls(false);
     applyPanelSettings();
     if (!saveSettings()) {
         reportAppError();
-        closing_ = true;
-        exitRequested_ = true;
+        ending_ = Ending::ShuttingDown;
         close();
         return;
     }
     layoutSheets();
-    updateSheetVisibility(pageCount_, position_);
-    showPageNumber(position_ + currentSlot_);
+    updateSheetVisibility(stack_.pageCount(), stack_.position());
+    showPageNumber(stack_.currentEntry());
     pnlSet_->hide();
     timFileCheck_->start();
 }
@@ -69,8 +102,7 @@ void TfrmPirupoMemo::cmdCancelClick()
     lockMainControls(false);
     settings_ = savedSettings_;
     if (!settingsToPanel()) {
-        closing_ = true;
-        exitRequested_ = true;
+        ending_ = Ending::ShuttingDown;
         close();
         return;
     }

@@ -1,5 +1,7 @@
 #include "app/settings_panel_state.h"
 
+#include <algorithm>
+
 void settingsToPanelState(const Settings& settings, SettingsPanelState& panel)
 {
     if (settings.sheetCount >= 1 && settings.sheetCount <= 3)
@@ -34,4 +36,22 @@ QString panelFolderCandidate(const SettingsPanelState& panel)
     if (panel.folder.endsWith(QLatin1Char('/')))
         return panel.folder;
     return panel.folder + QLatin1Char('/');
+}
+
+Settings settingsFromPanel(const SettingsPanelState& panel, const Settings& current)
+{
+    Settings s = current;
+    if (panel.sheetRadio >= 1 && panel.sheetRadio <= 3)
+        s.sheetCount = panel.sheetRadio;
+    s.memoFolder = panelFolderCandidate(panel);
+    s.smoothScroll = panel.smooth ? 1 : 0;
+    s.sortOrder = panel.sortByCreation ? 1 : 2;
+    s.fontSize = FontSizeList[static_cast<size_t>(std::clamp(
+        panel.fontIndex, 0, static_cast<int>(FontSizeList.size()) - 1))];
+    s.trayResident = panel.tray;
+    s.imeAutoOn = panel.imeOn;
+    s.alwaysOnTop = panel.topmost;
+    s.deleteToRecycleBin = panel.trash;
+    s.autoStart = panel.autorun;
+    return s;
 }

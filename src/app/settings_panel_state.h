@@ -23,6 +23,10 @@ struct SettingsPanelState {
 // control as it is; an out-of-range smoothScroll is also left in `settings`.
 void settingsToPanelState(const Settings& settings, SettingsPanelState& panel);
 
+// The settings the panel's controls stand for; what the panel has no control
+// for (and a sheet count with no radio button checked) stays as in `current`.
+Settings settingsFromPanel(const SettingsPanelState& panel, const Settings& current);
+
 // The font-size entry for a size, or entry 2 (" 9") when the size is not listed.
 int fontIndexForSize(int points);
 

@@ -1,10 +1,13 @@
 // Start-up, showing, settings, tray and shutdown of the main window.
 #include "app/Pmmain.h"
 
+#include "app/close_decision.h"
 #include "app/launch_decision.h"
+#include "app/settings_panel_state.h"
 #include "app/settings_panel.h"
 #include "platform/cp932.h"
 #include "platform/platform_services.h"
+#include "platform/single_instance.h"
 #include "store/memo_file.h"
 #include "view/sheet_widgets.h"
 
@@ -26,8 +29,17 @@ Q_LOGGING_CATEGORY(shellLog, "pirupomemo.shell", QtWarningMsg)
 namespace {
 const QString productName = QStringLiteral("ぴるぽメモ Ⅲ");
 const QString trayTip = QStringLiteral("ぴるぽメモ III");
-const QString errorCaption = QStringLiteral("エラー");
 } // namespace
+
+void TfrmPirupoMemo::adoptInstanceGuard(std::unique_ptr<InstanceGuard> guard)
+{
+    guard_ = std::move(guard);
+    if (guard_)
+        connect(guard_.get(), &InstanceGuard::handOverReceived, this, [this] {
+            // A hand-over during start-up is ignored; bringToFront checks the phase.
+            bringToFront();
+        });
+}
 
 TfrmPirupoMemo::StartOutcome TfrmPirupoMemo::FormCreate()
 {
@@ -36,9 +48,7 @@ TfrmPirupoMemo::StartOutcome TfrmPirupoMemo::FormCreate()
     settingsFile_ = deps_.folders.dataFolder + QStringLiteral("info.dat");
     if (!memoFolderFits(deps_.folders.defaultMemoFolder)) {
         prompt(Prompt::MemoFolderTooLong,
-               {QStringLiteral("メモフォルダのパスが長すぎます。\r\n%1")
-                    .arg(QDir::toNativeSeparators(deps_.folders.defaultMemoFolder)),
-                errorCaption, Buttons::Ok, Icon::Critical});
+               {QDir::toNativeSeparators(deps_.folders.defaultMemoFolder)});
         return StartOutcome::Failed;
     }
     const SettingsFileResult loaded =
@@ -57,8 +67,8 @@ TfrmPirupoMemo::StartOutcome TfrmPirupoMemo::FormCreate()
     const WindowRect rect = info_.windowRect();
     if (rect.height != 0) {
         move(rect.left, rect.top);
-        resize(std::max(1, rect.width - designFrameExtraWidth),
-               std::max(1, rect.height - designFrameExtraHeight));
+        resize(std::max(1, rect.width - assumedFrameExtraWidth),
+               std::max(1, rect.height - assumedFrameExtraHeight));
     }
 
     if (!settingsToPanel())
@@ -76,8 +86,7 @@ TfrmPirupoMemo::StartOutcome TfrmPirupoMemo::FormCreate()
 
     setWindowTitle(productName + QStringLiteral(" (Ver") + QLatin1String(versionText) +
                    QLatin1Char(')'));
-    startupPending_ = false;
-    appReady_ = true;
+    phase_ = Phase::Ready;
 
     if (action == LaunchAction::StayInTray || action == LaunchAction::ShowWithTray)
         setTrayIcon(true);
@@ -85,7 +94,7 @@ TfrmPirupoMemo::StartOutcome TfrmPirupoMemo::FormCreate()
         show();
         sheet(0)->setFocus(Qt::OtherFocusReason);
     }
-    qCInfo(shellLog, "ready, %d memos", pageCount_ - 1);
+    qCInfo(shellLog, "ready, %d memos", stack_.pageCount() - 1);
     return StartOutcome::Running;
 }
 
@@ -96,11 +105,9 @@ bool TfrmPirupoMemo::settingsToPanel()
     if (!QFileInfo(settings_.memoFolder).isDir()) {
         settings_.memoFolder = deps_.folders.defaultMemoFolder;
         if (QFileInfo(settings_.memoFolder).isDir()) {
-            prompt(Prompt::MemoFolderMissing,
-                   {QStringLiteral("前回までのメモフォルダが存在しません。\r\nデフォルトのメモフォルダに戻します。"),
-                    errorCaption});
+            prompt(Prompt::MemoFolderMissing);
         } else if (!QDir().mkpath(settings_.memoFolder)) {
-            prompt(Prompt::CannotWrite, {QStringLiteral("書き込みができません"), errorCaption});
+            prompt(Prompt::CannotWrite);
             return false;
         }
     }
@@ -113,9 +120,8 @@ bool TfrmPirupoMemo::settingsToPanel()
 
 void TfrmPirupoMemo::rescanMemoFolder()
 {
-    pageCount_ = scanMemoFolder(settings_.memoFolder, memoList_);
-    position_ = pageCount_;
-    setSliderRange(pageCount_, pageCount_);
+    stack_.resetTo(scanMemoFolder(settings_.memoFolder, stack_.memos()));
+    setSliderRange(stack_.pageCount(), stack_.position());
 }
 
 void TfrmPirupoMemo::setSliderRange(int maximum, int value)
@@ -142,57 +148,9 @@ void TfrmPirupoMemo::FormShow()
     timFileCheck_->start();
     applyPanelSettings();
     layoutSheets();
-    updateSheetVisibility(pageCount_, position_);
-    showPageNumber(position_ + currentSlot_);
-    viewReady_ = true;
-}
-
-void TfrmPirupoMemo::applyPanelSettings()
-{
-    const SettingsPanelState panel = pnlSet_->state();
-    if (panel.sheetRadio >= 1 && panel.sheetRadio <= 3) {
-        settings_.sheetCount = panel.sheetRadio;
-        sheet(-1)->setFocusPolicy(settings_.sheetCount >= 2 ? Qt::StrongFocus : Qt::ClickFocus);
-        sheet(1)->setFocusPolicy(settings_.sheetCount == 3 ? Qt::StrongFocus : Qt::ClickFocus);
-    }
-    const QString candidate = panelFolderCandidate(panel);
-    if (candidate != settings_.memoFolder) {
-        settings_.memoFolder = candidate;
-        rescanMemoFolder();
-    }
-    settings_.smoothScroll = panel.smooth ? 1 : 0;
-    settings_.sortOrder = panel.sortByCreation ? 1 : 2;
-    sortMemoList(memoList_, pageCount_, settings_.sortOrder);
-    settings_.fontSize = FontSizeList[static_cast<size_t>(panel.fontIndex)];
-    for (SheetEdit* m : mem_) {
-        QFont f = m->font();
-        f.setPointSize(settings_.fontSize);
-        m->setFont(f);
-    }
-    settings_.trayResident = panel.tray;
-    setTrayIcon(settings_.trayResident);
-    settings_.imeAutoOn = panel.imeOn;
-    settings_.alwaysOnTop = panel.topmost;
-    setAlwaysOnTop(settings_.alwaysOnTop);
-    settings_.deleteToRecycleBin = panel.trash;
-    settings_.autoStart = panel.autorun;
-    showInfoLabel();
-    loadSheets(pageCount_, position_);
-}
-
-bool TfrmPirupoMemo::saveSettings()
-{
-    info_.storeSettings(settings_);
-    const SettingsPanelState panel = pnlSet_->state();
-    const QString folder = panelFolderCandidate(panel);
-    if (!info_.setMemoFolder(folder))
-        info_.setMemoFolder(settings_.memoFolder);
-    info_.setInt32At(InfoRecord::fontSizeOffset,
-                     FontSizeList[static_cast<size_t>(panel.fontIndex)]);
-    const QPoint topLeft = pos();
-    info_.setWindowRect({topLeft.y(), topLeft.x(), height() + designFrameExtraHeight,
-                         width() + designFrameExtraWidth});
-    return saveSettingsFile(settingsFile_, info_) == SettingsFileResult::Ok;
+    updateSheetVisibility(stack_.pageCount(), stack_.position());
+    showPageNumber(stack_.currentEntry());
+    phase_ = Phase::Shown;
 }
 
 bool TfrmPirupoMemo::trayAvailable() const
@@ -202,7 +160,7 @@ bool TfrmPirupoMemo::trayAvailable() const
 
 void TfrmPirupoMemo::reportAppError()
 {
-    prompt(Prompt::AppError, {QStringLiteral("エラーが発生しました。"), errorCaption});
+    prompt(Prompt::AppError);
 }
 
 bool TfrmPirupoMemo::trayIconVisible() const
@@ -254,7 +212,7 @@ void TfrmPirupoMemo::setAlwaysOnTop(bool on)
 
 void TfrmPirupoMemo::bringToFront()
 {
-    if (!appReady_)
+    if (phase_ == Phase::Starting)
         return;
     qCInfo(shellLog, "brought to front");
     if (isMinimized())
@@ -278,23 +236,27 @@ void TfrmPirupoMemo::closeEvent(QCloseEvent* event)
 bool TfrmPirupoMemo::FormClose()
 {
     timFileCheck_->stop();
-    bool sheetsSaved = true;
+    CloseState state;
     for (int offset : {-1, 0, 1})
-        sheetsSaved = saveSheet(offset) && sheetsSaved;
-    bool mustEnd = closing_ || exitRequested_;
-    if (!saveSettings()) {
+        state.sheetsSaved = saveSheet(offset) && state.sheetsSaved;
+    state.settingsSaved = saveSettings();
+    if (!state.settingsSaved)
         reportAppError();
-        mustEnd = true;
-    }
-    if (!mustEnd && settings_.trayResident && trayIconVisible()) {
+    state.shuttingDown = ending_ == Ending::ShuttingDown;
+    state.exitRequested = ending_ == Ending::ExitRequested;
+    state.trayResident = settings_.trayResident;
+    state.trayIconShown = trayIconVisible();
+    switch (decideClose(state)) {
+    case CloseAction::HideInTray:
         hide();
         return false;
-    }
-    if (!sheetsSaved && !closing_) {
+    case CloseAction::KeepOpen:
         // The text lives only on its sheet now: keep the window rather than lose it.
-        exitRequested_ = false;
+        ending_ = Ending::No;
         show();
         return false;
+    case CloseAction::Quit:
+        break;
     }
     QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection);
     return true;
@@ -302,7 +264,8 @@ bool TfrmPirupoMemo::FormClose()
 
 void TfrmPirupoMemo::Close1Click()
 {
-    exitRequested_ = true;
+    if (ending_ == Ending::No)
+        ending_ = Ending::ExitRequested;
     if (isVisible())
         close();
     else
@@ -311,11 +274,10 @@ void TfrmPirupoMemo::Close1Click()
 
 void TfrmPirupoMemo::saveForShutdown()
 {
-    if (closing_)
+    if (ending_ == Ending::ShuttingDown)
         return;
     qCInfo(shellLog, "saving for shutdown");
-    closing_ = true;
-    exitRequested_ = true;
+    ending_ = Ending::ShuttingDown;
     timFileCheck_->stop();
     for (int offset : {-1, 0, 1})
         saveSheet(offset);
@@ -325,8 +287,7 @@ void TfrmPirupoMemo::saveForShutdown()
 void TfrmPirupoMemo::onAppException()
 {
     reportAppError();
-    closing_ = true;
-    exitRequested_ = true;
+    ending_ = Ending::ShuttingDown;
     FormClose();
     QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection);
 }

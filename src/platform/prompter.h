@@ -7,8 +7,8 @@ enum class Prompt {
     AppError,             // エラーが発生しました。
     MemoFolderMissing,    // 前回までのメモフォルダが存在しません。…
     CannotWrite,          // 書き込みができません
-    MemoFolderTooLong,    // memo folder path does not fit info.dat
-    SettingsUnwritable,   // info.dat cannot be written
+    MemoFolderTooLong,    // the default memo folder's path does not fit info.dat
+    FolderRefused,        // the folder chosen in the panel cannot be stored
     FolderCapacity,       // メモが最大3000枚を超えました。…
     MaxFiles,             // 最大ファイル数に達しました。…
     DeleteBlank,          // このページは削除できません

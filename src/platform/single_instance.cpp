@@ -1,26 +1,14 @@
 #include "platform/single_instance.h"
+#include "platform/user_identity.h"
 
 #include <QDir>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QStandardPaths>
 
-#ifndef _WIN32
-#  include <unistd.h>
-#endif
-
 namespace {
 
 constexpr char handOverMessage[] = "1024\n";
-
-QString userTag()
-{
-#ifdef _WIN32
-    return qEnvironmentVariable("USERNAME");
-#else
-    return QString::number(::getuid());
-#endif
-}
 
 QString lockFolder()
 {
@@ -35,7 +23,7 @@ QString lockFolder()
 InstanceGuard::InstanceGuard(const QString& guardName, QObject* parent)
     : QObject(parent),
       // A full path keeps users, sessions and test runs (own runtime folder) apart.
-      serverName_(lockFolder() + QStringLiteral("/_FM_%1-%2").arg(guardName, userTag())),
+      serverName_(lockFolder() + QStringLiteral("/_FM_%1-%2").arg(guardName, currentUserTag())),
       lockPath_(serverName_ + QStringLiteral(".lock")),
       lock_(std::make_unique<QLockFile>(lockPath_))
 {

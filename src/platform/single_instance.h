@@ -24,10 +24,6 @@ public:
     // first could not be reached (it is still starting); the caller ends anyway.
     bool sendHandOver(int timeoutMs = 2000);
 
-    // The per-user names, exposed for diagnostics and tests.
-    QString serverName() const { return serverName_; }
-    QString lockPath() const { return lockPath_; }
-
 Q_SIGNALS:
     // A second launch asked for the window.
     void handOverReceived();

@@ -111,15 +111,6 @@ bool readMemoTimes(const QString& path, LocalFileTime& created, LocalFileTime& u
     return filetimes::readFileTimes(path, created, updated);
 }
 
-int countMemoFiles(const QString& memoFolder)
-{
-    int count = 0;
-    filetimes::FolderListing listing(memoFolder);
-    while (count <= maxMemoFiles && listing.nextFile(memoSuffix))
-        ++count;
-    return count;
-}
-
 // Why this gives the exchange sort's order. Pass i of the exchange sort works
 // like a filter over the entries after place i: it holds one entry, and of the
 // held entry and each entry it meets it keeps the strictly smaller and passes
@@ -218,15 +209,6 @@ void sortMemoList(MemoList& list, int pageCount, int order)
         list[1 + s] = std::move(sorted[static_cast<size_t>(s)]);
 }
 
-void exchangeSortMemoList(MemoList& list, int pageCount, int order)
-{
-    const int last = listedCount(pageCount);
-    for (int i = 1; i <= last - 1; ++i)
-        for (int j = i + 1; j <= last; ++j)
-            if (sortKey(list[i], order) > sortKey(list[j], order))
-                std::swap(list[i], list[j]);
-}
-
 namespace {
 
 QString formatTime(LocalFileTime t)
@@ -312,24 +294,6 @@ bool memoEntriesDiffer(std::span<const MemoEntry> fresh, std::span<const MemoEnt
     return std::any_of(fresh.begin(), fresh.end(), [&](const MemoEntry& e) {
         return !index.has(e.path, e.created, e.updated);
     });
-}
-
-bool memoEntriesDifferQuadratic(std::span<const MemoEntry> fresh,
-                                std::span<const MemoEntry> listed)
-{
-    for (const MemoEntry& f : fresh) {
-        bool found = false;
-        for (const MemoEntry& l : listed) {
-            if (l.path == f.path) {
-                if (!sameTimes(l, f))
-                    return true;
-                found = true;
-            }
-        }
-        if (!found)
-            return true;
-    }
-    return false;
 }
 
 // Counting and the fresh scan share one pass over the folder: on ext4 a second

@@ -53,15 +53,10 @@ int scanMemoFolder(const QString& memoFolder, MemoList& list);
 // cannot be examined.
 bool readMemoTimes(const QString& path, LocalFileTime& created, LocalFileTime& updated);
 
-// How many *.txt files the folder holds, counting no further than maxMemoFiles + 1.
-int countMemoFiles(const QString& memoFolder);
-
 // Sorts entries 1..pageCount-1 oldest first by created (order 1) or updated
-// (any other order), giving exactly the order of the exchange sort below.
+// (any other order), giving exactly the order of the literal exchange sort
+// (which the tests keep as the reference).
 void sortMemoList(MemoList& list, int pageCount, int order);
-
-// The literal exchange sort: kept as the reference the fast path must equal.
-void exchangeSortMemoList(MemoList& list, int pageCount, int order);
 
 // For keys in listing order, the listing index of the key that the exchange sort
 // puts at each place. O(n log n), ties included.
@@ -73,10 +68,6 @@ QString formatDateLabel(const MemoEntry& entry);
 // True when some entry of `fresh` has a path that no entry of `listed` has, or
 // that an entry of `listed` has with another created or updated time. Linear.
 bool memoEntriesDiffer(std::span<const MemoEntry> fresh, std::span<const MemoEntry> listed);
-
-// The same by the literal nested search: the reference for tests and benchmarks.
-bool memoEntriesDifferQuadratic(std::span<const MemoEntry> fresh,
-                                std::span<const MemoEntry> listed);
 
 // The change watch's folder comparison. Keeps lastSeenFileCount between calls.
 class MemoFolderCheck {

@@ -1,6 +1,8 @@
 #pragma once
 // Rules of paging that need no widgets.
 
+#include <optional>
+
 // After a page change the current sheet must still show an entry of the list.
 int correctCurrentSlot(int currentSlot, int position, int pageCount);
 
@@ -8,7 +10,7 @@ int correctCurrentSlot(int currentSlot, int position, int pageCount);
 // offset (-2..+2, slot 0 excluded).
 struct NeighbourClick {
     bool handled = false;   // slot 0 and unknown slots do nothing
-    int focusSlot = 99;     // sheet to give the focus first; 99 for none
+    std::optional<int> focusSlot;   // sheet to give the focus first, if any
     int page = 0;           // -1 back, +1 forward, 0 stay
     int currentSlot = 0;
 };

@@ -126,7 +126,7 @@ TEST_F(SettingsWindow, AFolderInfoDatCannotHoldIsRefusedWithAMessage)
     QDir().mkpath(deep);
     open();
     panel()->setFolder(deep);
-    prompter.expect(Prompt::MemoFolderTooLong);
+    prompter.expect(Prompt::FolderRefused);
     ok();
     EXPECT_TRUE(panel()->isVisible());   // still open: nothing was applied
     EXPECT_EQ(window->settings().memoFolder, home.memoFolder());

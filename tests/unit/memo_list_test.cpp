@@ -1,4 +1,5 @@
 #include "store/memo_list.h"
+#include "support/memo_list_reference.h"
 
 #include <QDir>
 #include <QFile>

@@ -26,7 +26,8 @@ INSTANTIATE_TEST_SUITE_P(Table, CurrentSlotCorrection,
 
 struct ClickCase {
     int sheets, slot;
-    int focus, page, current;
+    std::optional<int> focus;
+    int page, current;
 };
 class NeighbourClickTable : public testing::TestWithParam<ClickCase> {};
 
@@ -40,7 +41,7 @@ TEST_P(NeighbourClickTable, SelectsOrPagesToTheClickedSheet)
     EXPECT_EQ(r.currentSlot, c.current);
 }
 
-constexpr int none = 99;
+constexpr std::nullopt_t none = std::nullopt;
 INSTANTIATE_TEST_SUITE_P(
     Table, NeighbourClickTable,
     testing::Values(ClickCase{1, -2, -1, -1, -1}, ClickCase{2, -2, -1, -1, -1}, ClickCase{3, -2, -1, -1, -1},

@@ -1,7 +1,8 @@
+// The window's controls: building them, their fonts and captions, their places.
 #include "app/Pmmain.h"
 
-#include "platform/platform_services.h"
 #include "app/form_font.h"
+#include "app/messages.h"
 #include "app/settings_panel.h"
 #include "platform/single_instance.h"
 #include "view/sheet_widgets.h"
@@ -58,7 +59,7 @@ TfrmPirupoMemo::TfrmPirupoMemo(const MainWindowDeps& deps, QWidget* parent)
     setPalette(p);
     // Form bounds until the settings file gives a rectangle.
     move(495, 176);
-    resize(447 - designFrameExtraWidth, 512 - designFrameExtraHeight);
+    resize(447 - assumedFrameExtraWidth, 512 - assumedFrameExtraHeight);
     buildControls();
     qApp->installEventFilter(this);
 }
@@ -71,16 +72,6 @@ TfrmPirupoMemo::~TfrmPirupoMemo()
     for (QObject* child : findChildren<QObject*>())
         disconnect(child, nullptr, this, nullptr);
     setTrayIcon(false);
-}
-
-void TfrmPirupoMemo::adoptInstanceGuard(std::unique_ptr<InstanceGuard> guard)
-{
-    guard_ = std::move(guard);
-    if (guard_)
-        connect(guard_.get(), &InstanceGuard::handOverReceived, this, [this] {
-            // A hand-over during start-up is ignored; bringToFront checks appReady.
-            bringToFront();
-        });
 }
 
 void TfrmPirupoMemo::buildControls()
@@ -242,7 +233,7 @@ void TfrmPirupoMemo::setUpFontsAndCaptions()
 
 int TfrmPirupoMemo::frameWidth() const
 {
-    return width() + designFrameExtraWidth;
+    return width() + assumedFrameExtraWidth;
 }
 
 void TfrmPirupoMemo::resizeEvent(QResizeEvent* event)
@@ -265,7 +256,17 @@ void TfrmPirupoMemo::resizeEvent(QResizeEvent* event)
     layoutSheets();
 }
 
-Answer TfrmPirupoMemo::prompt(Prompt id, PromptText text)
+Answer TfrmPirupoMemo::prompt(Prompt id, const QStringList& args)
+{
+    return ask(id, messageFor(id, args));
+}
+
+Answer TfrmPirupoMemo::ask(Prompt id, const PromptText& text)
 {
     return deps_.prompter->ask(id, text);
+}
+
+int TfrmPirupoMemo::sheetCount() const
+{
+    return std::clamp(settings_.sheetCount, 1, 3);
 }

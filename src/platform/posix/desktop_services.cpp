@@ -1,9 +1,9 @@
+// Desktop services of a freedesktop.org (Linux and BSD) session.
 #include "platform/platform_services.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QOperatingSystemVersion>
 #include <QStandardPaths>
 
 #if defined(PIRUPO_WITH_DBUS)
@@ -25,12 +25,8 @@ class DesktopServices final : public PlatformServices {
 public:
     QString appDataFolder() const override
     {
-#ifdef _WIN32
-        return withSeparator(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation));
-#else
         // The XDG config home: settings belong there, not in the data home.
         return withSeparator(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation));
-#endif
     }
     QString documentsFolder() const override
     {
@@ -38,11 +34,7 @@ public:
     }
     int osMajorVersion() const override
     {
-#ifdef _WIN32
-        return QOperatingSystemVersion::current().majorVersion();
-#else
-        return 6;
-#endif
+        return 6;   // the per-user folder layout
     }
     bool moveToTrash(const QString& path) override
     {

@@ -1,6 +1,7 @@
 // Creating a memo on the blank sheet and deleting the current memo.
 #include "app/Pmmain.h"
 
+#include "app/messages.h"
 #include "platform/platform_services.h"
 #include "store/memo_file.h"
 #include "view/paging_rules.h"
@@ -30,16 +31,15 @@ bool TfrmPirupoMemo::startNewMemo(int offset)
 {
     if (offset != 0 && offset != 1)
         return true;
-    if (position_ + offset != pageCount_)
+    if (!stack_.isNewMemoSheet(offset))
         return true;
-    if (pageCount_ > maxMemoFiles) {
-        prompt(Prompt::MaxFiles,
-               {QStringLiteral("最大ファイル数に達しました。これ以上扱えません。"),
-                offset == 0 ? QStringLiteral("zo Memo") : QStringLiteral("Pirupo Memo")});
+    if (stack_.pageCount() > maxMemoFiles) {
+        const PromptText refusal = messageFor(Prompt::MaxFiles);
+        ask(Prompt::MaxFiles, offset == 0 ? refusal : lowerSheetVariant(refusal));
         loadingSheets_ = true;
         sheet(offset)->clear();
         loadingSheets_ = false;
-        modified_[static_cast<size_t>(offset + 1)] = false;
+        stack_.setModified(offset, false);
         return true;
     }
     const QByteArray bytes = memofile::encodeMemo(sheet(offset)->toPlainText());
@@ -54,77 +54,66 @@ bool TfrmPirupoMemo::startNewMemo(int offset)
         return false;
     }
     newMemoFailed_ = false;
-    MemoEntry& entry = memoList_[pageCount_];
-    entry.path = createdPath;
-    ++pageCount_;
-    memoList_[pageCount_] = MemoEntry{};
-    barPosi_->setMaximum(pageCount_);   // a larger maximum never moves the value
+    MemoEntry& entry = stack_.appendMemo(createdPath);
+    barPosi_->setMaximum(stack_.pageCount());   // a larger maximum never moves the value
     // The new file already holds the sheet's text of this moment.
     filetimes::alignUpdatedToCreated(entry.path);
     refreshDateLabel(offset, entry);
-    modified_[static_cast<size_t>(offset + 1)] = false;
-    updateSheetVisibility(pageCount_, position_);
-    showPageNumber(position_ + currentSlot_);
+    stack_.setModified(offset, false);
+    updateSheetVisibility(stack_.pageCount(), stack_.position());
+    showPageNumber(stack_.currentEntry());
     return true;
 }
 
 void TfrmPirupoMemo::btnDeleteClick()
 {
     timFileCheck_->stop();
-    const int t = position_ + currentSlot_;
-    SheetEdit* memo = sheet(currentSlot_);
-    ShadowShape* shadow = shp_[static_cast<size_t>(slotIndex(currentSlot_))];
+    const int t = stack_.currentEntry();
+    const int slot = stack_.currentSlot();
+    SheetEdit* memo = sheet(slot);
+    ShadowShape* shadow = shp_[static_cast<size_t>(slotIndex(slot))];
     const QColor memoColour = memo->paperColour();
     const QColor shadowColour = shadow->brushColour();
-    setSheetColours(currentSlot_, deleteMemoColour, deleteShadowColour);
+    setSheetColours(slot, deleteMemoColour, deleteShadowColour);
 
     const auto finish = [&] {
-        setSheetColours(currentSlot_, memoColour, shadowColour);
+        setSheetColours(stack_.currentSlot(), memoColour, shadowColour);
         const QSignalBlocker block(barPosi_);
-        barPosi_->setMaximum(pageCount_);
-        barPosi_->setValue(position_);
-        if (viewReady_)
+        barPosi_->setMaximum(stack_.pageCount());
+        barPosi_->setValue(stack_.position());
+        if (phase_ == Phase::Shown)
             timFileCheck_->start();
     };
 
-    if (t == pageCount_) {
-        prompt(Prompt::DeleteBlank,
-               {QStringLiteral("このページは削除できません"), QStringLiteral("削除")});
+    if (t == stack_.pageCount()) {
+        prompt(Prompt::DeleteBlank);
         finish();
         return;
     }
     const bool toTrash = settings_.deleteToRecycleBin;
-    const Answer answer =
-        prompt(toTrash ? Prompt::ConfirmTrash : Prompt::ConfirmDelete,
-               {toTrash ? QStringLiteral("ゴミ箱へ移動します") : QStringLiteral("削除します"),
-                QStringLiteral("削除"), Buttons::OkCancel});
-    if (answer != Answer::Ok) {
+    if (prompt(toTrash ? Prompt::ConfirmTrash : Prompt::ConfirmDelete) != Answer::Ok) {
         finish();
         return;
     }
-    const QString path = memoList_[t].path;
+    const QString path = stack_.memos()[t].path;
     const bool deleted =
         toTrash ? deps_.platform->moveToTrash(path) : deps_.platform->removeFile(path);
     if (!deleted && QFileInfo::exists(path)) {
         // The memo is still there: keep it listed rather than pretend it is gone.
-        prompt(Prompt::DeleteFailed,
-               {QStringLiteral("メモを削除できませんでした。\r\n") + QDir::toNativeSeparators(path),
-                QStringLiteral("削除"), Buttons::Ok, Icon::Warning});
+        prompt(Prompt::DeleteFailed, {QDir::toNativeSeparators(path)});
         finish();
         return;
     }
     // Whatever was typed on the deleted sheet goes with it.
-    modified_[static_cast<size_t>(currentSlot_ + 1)] = false;
-    pageCount_ = memoList_.removeEntry(t, pageCount_);
-    if (pageCount_ < position_)
-        position_ = pageCount_;
+    stack_.setModified(slot, false);
+    stack_.removeEntry(t);
     // What the slider's change would correct when its maximum drops.
-    currentSlot_ = correctCurrentSlot(currentSlot_, position_, pageCount_);
+    stack_.correctCurrentSlot();
     if (settings_.smoothScroll != 0)
         playDeleteAnimation();
-    loadSheets(pageCount_, position_);
-    updateSheetVisibility(pageCount_, position_);
-    showPageNumber(position_ + currentSlot_);
+    loadSheets(stack_.pageCount(), stack_.position());
+    updateSheetVisibility(stack_.pageCount(), stack_.position());
+    showPageNumber(stack_.currentEntry());
     finish();
 }
 
@@ -137,7 +126,8 @@ void TfrmPirupoMemo::playDeleteAnimation()
         for (QWidget* w : std::initializer_list<QWidget*>{mem_[s], shp_[s], labDate_[s]})
             saved.push_back({w, w->pos()});
     }
-    const size_t cur = static_cast<size_t>(slotIndex(currentSlot_));
+    const int current = stack_.currentSlot();
+    const size_t cur = static_cast<size_t>(slotIndex(current));
     const int u = (sheet(0)->width() + 13) / 15;
     for (int i = 0; i < 16; ++i) {
         for (QWidget* w : std::initializer_list<QWidget*>{mem_[cur], shp_[cur], labDate_[cur]})
@@ -146,7 +136,7 @@ void TfrmPirupoMemo::playDeleteAnimation()
     }
     const int v = (sheet(0)->height() + 16) / 15;
     for (int i = 0; i < 14; ++i) {
-        for (int k = currentSlot_ + 1; k <= 2; ++k) {
+        for (int k = current + 1; k <= 2; ++k) {
             const size_t s = static_cast<size_t>(slotIndex(k));
             for (QWidget* w : std::initializer_list<QWidget*>{mem_[s], shp_[s]})
                 w->move(w->x(), w->y() - v);

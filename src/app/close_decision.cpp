@@ -1,0 +1,11 @@
+#include "app/close_decision.h"
+
+CloseAction decideClose(const CloseState& s)
+{
+    const bool mustEnd = s.shuttingDown || s.exitRequested || !s.settingsSaved;
+    if (!mustEnd && s.trayResident && s.trayIconShown)
+        return CloseAction::HideInTray;
+    if (!s.sheetsSaved && !s.shuttingDown)
+        return CloseAction::KeepOpen;
+    return CloseAction::Quit;
+}

@@ -1,0 +1,83 @@
+#include "app/messages.h"
+
+namespace {
+
+struct Message {
+    Prompt id;
+    const char* text;
+    const char* caption;
+    Buttons buttons;
+    Icon icon;
+};
+
+const char* const error = "エラー";
+const char* const erase = "削除";
+
+const Message messages[] = {
+    {Prompt::AppError, "エラーが発生しました。", error, Buttons::Ok, Icon::None},
+    {Prompt::MemoFolderMissing,
+     "前回までのメモフォルダが存在しません。\r\nデフォルトのメモフォルダに戻します。", error,
+     Buttons::Ok, Icon::None},
+    {Prompt::CannotWrite, "書き込みができません", error, Buttons::Ok, Icon::None},
+    {Prompt::MemoFolderTooLong, "メモフォルダのパスが長すぎます。\r\n%1", error, Buttons::Ok,
+     Icon::Critical},
+    {Prompt::FolderRefused, "このフォルダはメモ格納フォルダに指定できません。\r\n%1", error,
+     Buttons::Ok, Icon::Warning},
+    {Prompt::FolderCapacity, "メモが最大3000枚を超えました。これ以上扱えません。",
+     "ぴるぽメモ Ⅲ", Buttons::Ok, Icon::None},
+    {Prompt::MaxFiles, "最大ファイル数に達しました。これ以上扱えません。", "zo Memo", Buttons::Ok,
+     Icon::None},
+    {Prompt::DeleteBlank, "このページは削除できません", erase, Buttons::Ok, Icon::None},
+    {Prompt::ConfirmTrash, "ゴミ箱へ移動します", erase, Buttons::OkCancel, Icon::None},
+    {Prompt::ConfirmDelete, "削除します", erase, Buttons::OkCancel, Icon::None},
+    {Prompt::SaveFailed, "メモを保存できませんでした。（%1）\r\n%2\r\n内容はシートに残っています。",
+     error, Buttons::Ok, Icon::Warning},
+    {Prompt::LoadFailed, "メモファイルを読み込めませんでした。\r\n%1", error, Buttons::Ok,
+     Icon::Warning},
+    {Prompt::DeleteFailed, "メモを削除できませんでした。\r\n%1", erase, Buttons::Ok, Icon::Warning},
+    {Prompt::EditedFileDeleted,
+     "編集中のメモファイルが削除されました。\r\n編集中のメモを保存しますか？", "", Buttons::YesNo,
+     Icon::Warning},
+    {Prompt::EditedFileOverwritten, "編集中のメモが上書きされました。\r\n編集結果を破棄しますか？",
+     "", Buttons::YesNo, Icon::Warning},
+    {Prompt::ConfirmOverwriteCopy,
+     "コピーされたファイルを編集中のメモで上書きします。\r\nよろしいですか？", "", Buttons::YesNo,
+     Icon::Warning},
+};
+
+// One pass, so a path holding "%2" stays as it is.
+QString fill(const QString& pattern, const QStringList& args)
+{
+    QString out;
+    for (qsizetype i = 0; i < pattern.size(); ++i) {
+        const QChar c = pattern.at(i);
+        if (c == QLatin1Char('%') && i + 1 < pattern.size() && pattern.at(i + 1).isDigit()) {
+            const int n = pattern.at(i + 1).digitValue();
+            if (n >= 1 && n <= args.size()) {
+                out += args.at(n - 1);
+                ++i;
+                continue;
+            }
+        }
+        out += c;
+    }
+    return out;
+}
+
+} // namespace
+
+PromptText messageFor(Prompt id, const QStringList& args)
+{
+    for (const Message& m : messages) {
+        if (m.id != id)
+            continue;
+        return {fill(QString::fromUtf8(m.text), args), QString::fromUtf8(m.caption), m.buttons, m.icon};
+    }
+    return {};
+}
+
+PromptText lowerSheetVariant(PromptText text)
+{
+    text.caption = QStringLiteral("Pirupo Memo");
+    return text;
+}

@@ -1,0 +1,167 @@
+// The real file system on POSIX systems.
+#include "platform/file_ops.h"
+
+#include <QFile>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+FileOpError fromErrno(int e)
+{
+    switch (e) {
+    case 0: return FileOpError::None;
+    case EIO: return FileOpError::Io;
+    case ENOSPC:
+    case EDQUOT: return FileOpError::NoSpace;
+    case EACCES:
+    case EPERM:
+    case EROFS: return FileOpError::Access;
+    case EEXIST: return FileOpError::Exists;
+    case ENOENT:
+    case ENOTDIR: return FileOpError::NotFound;
+    default: return FileOpError::Other;
+    }
+}
+
+FileOpError openWith(const QString& path, int flags, mode_t mode, FileOps::Handle& out)
+{
+    out = FileOps::invalidHandle;
+    const QByteArray native = QFile::encodeName(path);
+    int fd;
+    do {
+        fd = ::open(native.constData(), flags | O_CLOEXEC, mode);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0)
+        return fromErrno(errno);
+    out = fd;
+    return FileOpError::None;
+}
+
+int fdOf(FileOps::Handle h) { return static_cast<int>(h); }
+
+class PosixFileOps final : public FileOps {
+public:
+    FileOpError openExisting(const QString& path, Handle& out) override
+    {
+        return openWith(path, O_WRONLY, 0, out);
+    }
+
+    FileOpError createExclusive(const QString& path, Handle& out) override
+    {
+        return openWith(path, O_WRONLY | O_CREAT | O_EXCL, 0666, out);
+    }
+
+    FileOpError createTruncate(const QString& path, Handle& out) override
+    {
+        // Only the program's own files (the journal) are made this way; they may
+        // hold memo text, so nobody else reads them.
+        return openWith(path, O_WRONLY | O_CREAT | O_TRUNC, 0600, out);
+    }
+
+    FileOpError reserve(Handle h, std::int64_t size) override
+    {
+        if (size <= 0)
+            return FileOpError::None;
+        int r;
+        do {
+            r = ::posix_fallocate(fdOf(h), 0, static_cast<off_t>(size));
+        } while (r == EINTR);
+        // Reserving is a precaution: where the file system cannot do it the write
+        // itself still reports a full disk.
+        if (r == ENOSYS || r == EOPNOTSUPP)
+            return FileOpError::None;
+        return fromErrno(r);
+    }
+
+    FileOpError writeAt(Handle h, std::int64_t offset, const QByteArray& data) override
+    {
+        const char* p = data.constData();
+        qsizetype left = data.size();
+        bool partial = false;
+        while (left > 0) {
+            const ssize_t n = ::pwrite(fdOf(h), p, static_cast<size_t>(left),
+                                       static_cast<off_t>(offset));
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0)
+                return partial || n == 0 ? FileOpError::ShortWrite : fromErrno(errno);
+            partial = true;
+            p += n;
+            offset += n;
+            left -= n;
+        }
+        return FileOpError::None;
+    }
+
+    FileOpError truncate(Handle h, std::int64_t size) override
+    {
+        int r;
+        do {
+            r = ::ftruncate(fdOf(h), static_cast<off_t>(size));
+        } while (r < 0 && errno == EINTR);
+        return r < 0 ? fromErrno(errno) : FileOpError::None;
+    }
+
+    FileOpError sync(Handle h) override
+    {
+        int r;
+        do {
+            r = ::fsync(fdOf(h));
+        } while (r < 0 && errno == EINTR);
+        return r < 0 ? fromErrno(errno) : FileOpError::None;
+    }
+
+    FileOpError close(Handle h) override
+    {
+        // On Linux the descriptor is gone even when close reports EINTR: never retry.
+        if (::close(fdOf(h)) < 0 && errno != EINTR)
+            return fromErrno(errno);
+        return FileOpError::None;
+    }
+
+    FileOpError syncFolder(const QString& folder) override
+    {
+        Handle h;
+        const FileOpError opened = openWith(folder, O_RDONLY | O_DIRECTORY, 0, h);
+        if (opened != FileOpError::None)
+            return opened;
+        int r;
+        do {
+            r = ::fsync(fdOf(h));
+        } while (r < 0 && errno == EINTR);
+        const int syncErrno = errno;
+        ::close(fdOf(h));
+        // Some file systems cannot sync a directory (EINVAL); their metadata is
+        // written in order anyway, so that is no failure.
+        if (r < 0 && syncErrno != EINVAL)
+            return fromErrno(syncErrno);
+        return FileOpError::None;
+    }
+
+    FileOpError remove(const QString& path) override
+    {
+        if (::unlink(QFile::encodeName(path).constData()) < 0)
+            return fromErrno(errno);
+        return FileOpError::None;
+    }
+
+    FileOpError rename(const QString& from, const QString& to) override
+    {
+        if (::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) < 0)
+            return fromErrno(errno);
+        return FileOpError::None;
+    }
+};
+
+
+} // namespace
+
+FileOps& realFileOps()
+{
+    static PosixFileOps ops;
+    return ops;
+}

@@ -1,0 +1,8 @@
+#include "platform/user_identity.h"
+
+#include <unistd.h>
+
+QString currentUserTag()
+{
+    return QString::number(::getuid());
+}

@@ -1,0 +1,17 @@
+#pragma once
+// The literal algorithms that the program's fast ones must agree with, kept
+// for the tests and the benchmarks that compare against them.
+
+#include "store/memo_list.h"
+
+#include <span>
+
+// How many *.txt files the folder holds, counting no further than maxMemoFiles + 1.
+int countMemoFiles(const QString& memoFolder);
+
+// The exchange sort, oldest first by created (order 1) or updated (any other order).
+void exchangeSortMemoList(MemoList& list, int pageCount, int order);
+
+// memoEntriesDiffer by the nested search.
+bool memoEntriesDifferQuadratic(std::span<const MemoEntry> fresh,
+                                std::span<const MemoEntry> listed);
