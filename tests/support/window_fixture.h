@@ -86,8 +86,8 @@ protected:
 
     QString memo(const QString& name) const { return home.memoFolder() + name; }
 
-    // info.dat for a window of 485 client rows and 447 outer columns, the
-    // design's worked example, with the given sheet count and animation.
+    // info.dat for a window of 485 client rows and 447 outer columns (the
+    // reference window of the geometry tables), with the given sheet count and animation.
     void writeSettings(int sheetCount, bool smooth = false)
     {
         QDir().mkpath(home.memoFolder());

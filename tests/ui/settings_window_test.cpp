@@ -132,7 +132,7 @@ TEST_F(SettingsWindow, AFolderInfoDatCannotHoldIsRefusedWithAMessage)
     EXPECT_EQ(window->settings().memoFolder, home.memoFolder());
 }
 
-TEST_F(SettingsWindow, AStoredSheetCountOfZeroLeavesTheDesignChoiceOfOneSheet)
+TEST_F(SettingsWindow, AStoredSheetCountOfZeroShowsOneSheet)
 {
     prepare(0);
     EXPECT_TRUE(control<QRadioButton>("rdoNum1")->isChecked());

@@ -42,7 +42,7 @@ struct GeometryCase {
 
 class SheetGeometry : public Sheets, public testing::WithParamInterface<GeometryCase> {};
 
-TEST_P(SheetGeometry, MatchesTheDesignExampleToThePixel)
+TEST_P(SheetGeometry, MatchesTheReferenceWindowToThePixel)
 {
     const GeometryCase c = GetParam();
     writeSettings(c.sheets);
@@ -62,7 +62,7 @@ TEST_P(SheetGeometry, MatchesTheDesignExampleToThePixel)
     EXPECT_EQ(control("btnCamera")->y(), shadowBottom - 87);
 }
 
-INSTANTIATE_TEST_SUITE_P(Design, SheetGeometry,
+INSTANTIATE_TEST_SUITE_P(ReferenceWindow, SheetGeometry,
                          testing::Values(GeometryCase{1, 383, {-754, -355, 44, 443, 842}, 427},
                                          GeometryCase{2, 183, {-155, 44, 243, 442, 641}, 426},
                                          GeometryCase{3, 117, {-89, 44, 177, 310, 443}, 294}));

@@ -1,1 +1,32 @@
+#include "app/messages.h"
+
 #include <gtest/gtest.h>
+
+TEST(Messages, EveryPromptHasItsText)
+{
+    for (int i = 0; i <= static_cast<int>(Prompt::ConfirmOverwriteCopy); ++i) {
+        const PromptText t = messageFor(static_cast<Prompt>(i));
+        EXPECT_FALSE(t.text.isEmpty()) << i;
+    }
+}
+
+TEST(Messages, ArgumentsFillTheirPlacesOnce)
+{
+    const PromptText t = messageFor(Prompt::SaveFailed, {QStringLiteral("ディスクの空きが足りません"),
+                                                         QStringLiteral("/memo/%1%2.txt")});
+    EXPECT_EQ(t.text, QStringLiteral("メモを保存できませんでした。（ディスクの空きが足りません）\r\n"
+                                     "/memo/%1%2.txt\r\n内容はシートに残っています。"));
+    EXPECT_EQ(t.caption, QStringLiteral("エラー"));
+    EXPECT_EQ(t.buttons, Buttons::Ok);
+    EXPECT_EQ(t.icon, Icon::Warning);
+}
+
+TEST(Messages, QuestionsAskWithTheirButtons)
+{
+    EXPECT_EQ(messageFor(Prompt::ConfirmTrash).buttons, Buttons::OkCancel);
+    EXPECT_EQ(messageFor(Prompt::ConfirmDelete).buttons, Buttons::OkCancel);
+    EXPECT_EQ(messageFor(Prompt::EditedFileOverwritten).buttons, Buttons::YesNo);
+    EXPECT_TRUE(messageFor(Prompt::EditedFileOverwritten).caption.isEmpty());
+    EXPECT_EQ(lowerSheetVariant(messageFor(Prompt::MaxFiles)).caption, QStringLiteral("Pirupo Memo"));
+    EXPECT_EQ(messageFor(Prompt::MaxFiles).caption, QStringLiteral("zo Memo"));
+}

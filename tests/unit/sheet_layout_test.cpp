@@ -55,7 +55,7 @@ TEST_P(Layout, PlacesAllFiveSlots)
     expectSlotsFollowTheirMemo(l, c.tops, c.height, c.width, c.labelWidth);
 }
 
-// The design's worked example, to the pixel.
+// A 485-row, 447-column window, to the pixel.
 INSTANTIATE_TEST_SUITE_P(
     WorkedExample, Layout,
     testing::Values(LayoutCase{485, 447, 1, 383, 342, 328, {-754, -355, 44, 443, 842}},

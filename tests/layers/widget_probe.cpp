@@ -1,0 +1,2 @@
+// Must not compile with the core library's settings.
+#include <QtWidgets/QWidget>
