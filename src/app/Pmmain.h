@@ -146,7 +146,6 @@ private:
     void neighbourClicked(int clickedSlot);
     // `under`: the control the wheel event was delivered to (under the cursor).
     void handleWheel(QWheelEvent* event, QWidget* under);
-    bool forwardWheel(QWheelEvent* wheel, QWidget* under);
     void FormKeyDown(QKeyEvent* event);
 
     // memos.cpp

@@ -141,14 +141,9 @@ void SettingsPanel::buildControls()
     auto* gbxMemo = place<QGroupBox>(this, "gbxMemo", {12, 228, 205, 153});
     gbxMemo->setTitle(QStringLiteral("メモ格納フォルダ"));
     drvList_ = place<QComboBox>(gbxMemo, "drvList", {8, 16, 189, 18});
-    dirList_ = place<QTreeView>(gbxMemo, "dirList", {8, 36, 185, 109});
+    dirList_ = place<FolderTree>(gbxMemo, "dirList", {8, 36, 185, 109});
     folders_ = new QFileSystemModel(this);
     folders_->setFilter(QDir::AllDirs | QDir::NoDotAndDotDot | QDir::Drives);
-    // Connected before the view is, so these run first: the view moves the
-    // current index off a removed row, and that move is not the user's choice.
-    connect(folders_, &QFileSystemModel::rowsAboutToBeRemoved, this,
-            [this] { modelRemoving_ = true; });
-    connect(folders_, &QFileSystemModel::rowsRemoved, this, [this] { modelRemoving_ = false; });
     dirList_->setModel(folders_);
     dirList_->setHeaderHidden(true);
     dirList_->setIndentation(12);
@@ -170,12 +165,15 @@ void SettingsPanel::buildControls()
 
     fillVolumeList();
     connect(drvList_, &QComboBox::currentIndexChanged, this, &SettingsPanel::showVolume);
+    // Only the user's own moves choose a folder, and the choice is kept as a
+    // path: the view moves its current row by itself when rows come and go
+    // (onto a neighbour when the chosen folder disappears), which nobody chose.
     connect(dirList_->selectionModel(), &QItemSelectionModel::currentChanged, this, [this] {
-        if (!settingCurrent_ && !modelRemoving_)
-            wantedFolder_.clear();
+        if (dirList_->userMoving())
+            takeUserPick();
     });
     // We never collapse; the user did, so stop pulling the folder into view.
-    connect(dirList_, &QTreeView::collapsed, this, [this] { wantedFolder_.clear(); });
+    connect(dirList_, &QTreeView::collapsed, this, [this] { followWanted_ = false; });
     // The model lists folders on its own thread: a folder may appear later,
     // an older listing of its parent may drop the node made for it, and rows
     // sorted in move it out of view. Look again after each listing and sort,
@@ -244,7 +242,8 @@ void SettingsPanel::showVolume(int index)
     if (index < 0)
         return;
     const QString root = drvList_->itemData(index, volumeRootRole).toString();
-    wantedFolder_.clear();
+    wantedFolder_ = root;
+    followWanted_ = false;
     folders_->setRootPath(root);
     dirList_->setRootIndex(folders_->index(root));
     dirList_->selectionModel()->clear();
@@ -257,22 +256,21 @@ void SettingsPanel::setFolder(const QString& path)
         drvList_->setCurrentIndex(volumeIndexFor(folder));
     dirList_->selectionModel()->clear();
     wantedFolder_ = folder;
+    followWanted_ = true;
     showWantedFolder();
 }
 
 void SettingsPanel::showWantedFolder()
 {
-    if (wantedFolder_.isEmpty())
+    if (wantedFolder_.isEmpty() || !followWanted_)
         return;
     // The model makes the nodes down to an existing folder at once and lists
     // their siblings later; a folder that is not there gives no index yet.
     const QModelIndex index = folders_->index(wantedFolder_);
     if (!index.isValid() || index == dirList_->rootIndex())
         return;
-    if (dirList_->currentIndex() != index) {
-        const QScopedValueRollback guard(settingCurrent_, true);
+    if (dirList_->currentIndex() != index)
         dirList_->setCurrentIndex(index);
-    }
     dirList_->scrollTo(index);
 }
 
@@ -324,6 +322,27 @@ SettingsPanelState SettingsPanel::state() const
 void SettingsPanel::setInfoCaption(const QString& caption)
 {
     labInfo_->setText(caption);
+}
+
+void FolderTree::mousePressEvent(QMouseEvent* event)
+{
+    const QScopedValueRollback moving(userMoving_, true);
+    QTreeView::mousePressEvent(event);
+}
+
+void FolderTree::keyPressEvent(QKeyEvent* event)
+{
+    const QScopedValueRollback moving(userMoving_, true);
+    QTreeView::keyPressEvent(event);
+}
+
+void SettingsPanel::takeUserPick()
+{
+    const QModelIndex current = dirList_->currentIndex();
+    if (!current.isValid())
+        return;
+    wantedFolder_ = cleanFolder(folders_->filePath(current));
+    followWanted_ = false;
 }
 
 bool SettingsPanel::eventFilter(QObject* watched, QEvent* event)

@@ -7,6 +7,7 @@
 
 #include <QFrame>
 #include <QString>
+#include <QTreeView>
 
 class QButtonGroup;
 class QCheckBox;
@@ -16,7 +17,21 @@ class QGroupBox;
 class QLabel;
 class QPushButton;
 class QRadioButton;
-class QTreeView;
+
+// The folder tree; it tells which moves of its current row the user made.
+class FolderTree final : public QTreeView {
+    Q_OBJECT
+public:
+    using QTreeView::QTreeView;
+    bool userMoving() const { return userMoving_; }
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    bool userMoving_ = false;
+};
 
 class SettingsPanel final : public QFrame {
     Q_OBJECT
@@ -48,6 +63,7 @@ private:
     int volumeIndexFor(const QString& path);
     void showVolume(int index);
     void showWantedFolder();
+    void takeUserPick();
 
     QLabel* labInfo_ = nullptr;
     QGroupBox* gbxSheetNum_ = nullptr;
@@ -62,15 +78,15 @@ private:
     QCheckBox* chkTrash_ = nullptr;
     QCheckBox* chkAutorun_ = nullptr;
     QComboBox* drvList_ = nullptr;
-    QTreeView* dirList_ = nullptr;
+    FolderTree* dirList_ = nullptr;
     QFileSystemModel* folders_ = nullptr;
     QPushButton* cmdOk_ = nullptr;
     QPushButton* cmdCancel_ = nullptr;
 
-    // The folder given to setFolder(); it stays the answer until the user
-    // picks another, while the tree loads, sorts and re-reads its rows.
+    // The folder given to setFolder() or picked by the user: the answer until
+    // another is given or picked, while the tree loads, sorts and re-reads its
+    // rows, and when the folder itself goes away.
     QString wantedFolder_;
-    // Current-index changes made by this class or by the model, not the user.
-    bool settingCurrent_ = false;
-    bool modelRemoving_ = false;
+    // Whether the tree still has to bring wantedFolder_ into view.
+    bool followWanted_ = false;
 };

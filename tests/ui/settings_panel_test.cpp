@@ -8,6 +8,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFileSystemModel>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
@@ -281,6 +282,28 @@ TEST_F(Panel, PickingInTheTreeOrTheVolumeListReplacesTheGivenFolder)
     auto* model = static_cast<QFileSystemModel*>(tree->model());
     EXPECT_EQ(model->filePath(tree->rootIndex()), QDir::rootPath());
     EXPECT_EQ(panel->selectedFolder(), QDir::rootPath());
+}
+
+TEST_F(Panel, APickedFolderStaysTheAnswerWhenItDisappears)
+{
+    makeFolder(QStringLiteral("aaa"));
+    const QString clicked = makeFolder(QStringLiteral("bbb"));
+    const QString chosen = makeFolder(QStringLiteral("ccc"));
+    makeFolder(QStringLiteral("ddd"));
+    parent->show();
+    panel->setFolder(home.root());
+    auto* tree = control<QTreeView>("dirList");
+    auto* model = static_cast<QFileSystemModel*>(tree->model());
+    const auto row = [&](const QString& path) { return model->index(path); };
+    ASSERT_TRUE(eventually([&] { return row(clicked).isValid() && !tree->visualRect(row(clicked)).isEmpty(); }));
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualRect(row(clicked)).center());
+    ASSERT_EQ(panel->selectedFolder(), clicked);
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualRect(row(chosen)).center());
+    ASSERT_EQ(panel->selectedFolder(), chosen);
+
+    ASSERT_TRUE(QDir(chosen).removeRecursively());
+    EXPECT_TRUE(eventually([&] { return !row(chosen).isValid(); }));
+    EXPECT_EQ(panel->selectedFolder(), chosen);
 }
 
 // With PANEL_SCREENSHOT=<file.png> set, saves the panel as it looks on a
