@@ -132,6 +132,7 @@ private:
     void sheetTextChanged(int offset);
     void sheetFocusIn(int offset);
     void sheetFocusOut(int offset);
+    void sheetWindowLeft(int offset);
     void setSheetColours(int offset, const QColor& memo, const QColor& shadow);
     // Reads a written memo's times into its entry and shows them on its sheet.
     void refreshDateLabel(int offset, MemoEntry& entry);
@@ -186,6 +187,8 @@ private:
     bool inFormShow_ = false;
     // The blank sheet's memo file could not be made; the next save point retries.
     bool newMemoFailed_ = false;
+    // Questions on screen; nothing saves behind them on its own.
+    int questionsOpen_ = 0;
     QSet<QString> reportedUnreadable_;
     int animationFrames_ = 0;
 

@@ -98,6 +98,7 @@ void TfrmPirupoMemo::buildControls()
             connect(edit, &QPlainTextEdit::textChanged, this, [this, k] { sheetTextChanged(k); });
             connect(edit, &SheetEdit::focusEntered, this, [this](int o) { sheetFocusIn(o); });
             connect(edit, &SheetEdit::focusLeft, this, [this](int o) { sheetFocusOut(o); });
+            connect(edit, &SheetEdit::windowLeft, this, [this](int o) { sheetWindowLeft(o); });
         }
     }
     for (int k = -2; k <= 2; ++k) {
@@ -263,7 +264,10 @@ Answer TfrmPirupoMemo::prompt(Prompt id, const QStringList& args)
 
 Answer TfrmPirupoMemo::ask(Prompt id, const PromptText& text)
 {
-    return deps_.prompter->ask(id, text);
+    ++questionsOpen_;
+    const Answer answer = deps_.prompter->ask(id, text);
+    --questionsOpen_;
+    return answer;
 }
 
 int TfrmPirupoMemo::sheetCount() const

@@ -185,6 +185,8 @@ void TfrmPirupoMemo::sheetTextChanged(int offset)
 
 void TfrmPirupoMemo::sheetFocusIn(int offset)
 {
+    if (stack_.focusedSlot() == offset)
+        return;   // the window came back to the sheet that kept the focus
     stack_.focusEntered(offset);
     showPageNumber(stack_.currentEntry());
     placeSheetButtons();
@@ -199,6 +201,15 @@ void TfrmPirupoMemo::sheetFocusOut(int offset)
         saveSheet(offset);
     sheet(offset)->setPaperColour(sheetWhite);
     stack_.focusLeft();
+}
+
+void TfrmPirupoMemo::sheetWindowLeft(int offset)
+{
+    // The edit is kept safe while the user is elsewhere; the sheet stays the
+    // focused, current one. Our own questions are part of a step that saves
+    // as it needs.
+    if (questionsOpen_ == 0 && (offset == 0 || settings_.sheetCount != 1))
+        saveSheet(offset);
 }
 
 void TfrmPirupoMemo::setSheetColours(int offset, const QColor& memo, const QColor& shadow)

@@ -199,15 +199,18 @@ void TfrmPirupoMemo::setTrayIcon(bool on)
 
 void TfrmPirupoMemo::setAlwaysOnTop(bool on)
 {
-    const bool current = windowFlags().testFlag(Qt::WindowStaysOnTopHint);
-    if (current == on)
+    if (windowFlags().testFlag(Qt::WindowStaysOnTopHint) == on)
         return;
-    const bool wasVisible = isVisible();
-    const QRect frame = geometry();
-    setWindowFlag(Qt::WindowStaysOnTopHint, on);
-    setGeometry(frame);
-    if (wasVisible)
-        show();
+    const Qt::WindowFlags flags = windowFlags().setFlag(Qt::WindowStaysOnTopHint, on);
+    QWindow* w = windowHandle();
+    if (!w) {
+        setWindowFlags(flags);   // not made yet: nothing can move
+        return;
+    }
+    // Tell the existing window: setWindowFlags would make it anew, and the
+    // window manager would place it again (frame and all).
+    overrideWindowFlags(flags);
+    w->setFlags(flags);
 }
 
 void TfrmPirupoMemo::bringToFront()

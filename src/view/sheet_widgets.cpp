@@ -47,9 +47,18 @@ void SheetEdit::focusInEvent(QFocusEvent* event)
 void SheetEdit::focusOutEvent(QFocusEvent* event)
 {
     QPlainTextEdit::focusOutEvent(event);
-    // A popup (context menu, input-method window) is not a real focus loss.
-    if (event->reason() != Qt::PopupFocusReason)
+    switch (event->reason()) {
+    case Qt::PopupFocusReason:
+        break;   // a context menu or an input-method window: the sheet keeps the focus
+    case Qt::ActiveWindowFocusReason:
+        // Another window (a question, another program, the tray menu) is in
+        // front; within this window the sheet still has the focus.
+        Q_EMIT windowLeft(offset_);
+        break;
+    default:
         Q_EMIT focusLeft(offset_);
+        break;
+    }
 }
 
 void SheetEdit::mouseReleaseEvent(QMouseEvent* event)

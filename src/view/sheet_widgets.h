@@ -18,6 +18,8 @@ public:
 Q_SIGNALS:
     void focusEntered(int offset);
     void focusLeft(int offset);
+    // The window went to the background while this sheet had the focus.
+    void windowLeft(int offset);
     void clicked(int offset);
 
 protected:

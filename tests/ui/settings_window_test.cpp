@@ -142,11 +142,26 @@ TEST_F(SettingsWindow, AStoredSheetCountOfZeroShowsOneSheet)
 TEST_F(SettingsWindow, AlwaysOnTopSetsTheWindowFlag)
 {
     prepare();
+    // The flag changes on the window as it stands: hiding and showing it again
+    // lets the window manager place it anew, and its frame shifts it each time.
+    struct HideCounter : QObject {
+        int hides = 0;
+        bool eventFilter(QObject*, QEvent* e) override
+        {
+            hides += e->type() == QEvent::Hide;
+            return false;
+        }
+    } counter;
+    window->installEventFilter(&counter);
+    const QPoint at = window->pos();
     open();
     control<QCheckBox>("chkTop")->setChecked(true);
     ok();
     EXPECT_TRUE(window->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+    EXPECT_TRUE(window->windowHandle()->flags().testFlag(Qt::WindowStaysOnTopHint));
     EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(counter.hides, 0);
+    EXPECT_EQ(window->pos(), at);
     open();
     control<QCheckBox>("chkTop")->setChecked(false);
     ok();

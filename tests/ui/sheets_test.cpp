@@ -180,6 +180,35 @@ TEST_F(Sheets, ShutdownSavesTheEditedSheetAndTheSettings)
     EXPECT_EQ(readFile(home.settingsFile()).size(), 936);
 }
 
+TEST_F(Sheets, AnotherWindowInFrontSavesTheSheetButLeavesItFocusedAndCurrent)
+{
+    writeSettings(2);
+    writeMemo("200001010000000.TXT", "text");
+    ASSERT_EQ(start(), TfrmPirupoMemo::StartOutcome::Running);
+    QPlainTextEdit* m = sheet("memMemoM1");
+    type(m, "new ");
+    const QColor yellow(0xFF, 0xFF, 0xC0);
+    ASSERT_EQ(m->palette().color(QPalette::Base), yellow);
+    ASSERT_EQ(window->currentSlot(), -1);
+
+    QWidget other;   // a question box, another program, the tray menu
+    other.show();
+    other.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+    EXPECT_EQ(readFile(memo("200001010000000.TXT")), "new text");
+    EXPECT_EQ(m->palette().color(QPalette::Base), yellow);
+    EXPECT_EQ(window->currentSlot(), -1);
+    EXPECT_EQ(labelText("labPage"), "1/2");
+
+    const int imeRequests = platform->inputMethodRequests;
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    EXPECT_TRUE(m->hasFocus());
+    EXPECT_EQ(m->palette().color(QPalette::Base), yellow);
+    EXPECT_EQ(window->currentSlot(), -1);
+    EXPECT_EQ(platform->inputMethodRequests, imeRequests);
+}
+
 TEST_F(Sheets, DeleteAsksAndMovesTheMemoToTheTrash)
 {
     writeSettings(2);
