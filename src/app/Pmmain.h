@@ -153,7 +153,7 @@ private:
     // False when the blank sheet's text could not be made into a memo file.
     bool startNewMemo(int offset);
     void btnDeleteClick();
-    void playDeleteAnimation();
+    void playDeleteAnimation(int slot);
 
     SheetEdit* sheet(int offset) const { return mem_[static_cast<size_t>(slotIndex(offset))]; }
     int sheetCount() const;

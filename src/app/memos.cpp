@@ -77,7 +77,7 @@ void TfrmPirupoMemo::btnDeleteClick()
     setSheetColours(slot, deleteMemoColour, deleteShadowColour);
 
     const auto finish = [&] {
-        setSheetColours(stack_.currentSlot(), memoColour, shadowColour);
+        setSheetColours(slot, memoColour, shadowColour);
         const QSignalBlocker block(barPosi_);
         barPosi_->setMaximum(stack_.pageCount());
         barPosi_->setValue(stack_.position());
@@ -107,17 +107,19 @@ void TfrmPirupoMemo::btnDeleteClick()
     // Whatever was typed on the deleted sheet goes with it.
     stack_.setModified(slot, false);
     stack_.removeEntry(t);
-    // What the slider's change would correct when its maximum drops.
-    stack_.correctCurrentSlot();
+    // The deleted sheet slides out, then gets its colours back, before the
+    // current sheet moves to one that still shows an entry.
     if (settings_.smoothScroll != 0)
-        playDeleteAnimation();
+        playDeleteAnimation(slot);
+    finish();
+    stack_.correctCurrentSlot();
     loadSheets(stack_.pageCount(), stack_.position());
     updateSheetVisibility(stack_.pageCount(), stack_.position());
     showPageNumber(stack_.currentEntry());
-    finish();
+    placeSheetButtons();
 }
 
-void TfrmPirupoMemo::playDeleteAnimation()
+void TfrmPirupoMemo::playDeleteAnimation(int current)
 {
     struct Saved { QWidget* w; QPoint p; };
     std::vector<Saved> saved;
@@ -126,7 +128,6 @@ void TfrmPirupoMemo::playDeleteAnimation()
         for (QWidget* w : std::initializer_list<QWidget*>{mem_[s], shp_[s], labDate_[s]})
             saved.push_back({w, w->pos()});
     }
-    const int current = stack_.currentSlot();
     const size_t cur = static_cast<size_t>(slotIndex(current));
     const int u = (sheet(0)->width() + 13) / 15;
     for (int i = 0; i < 16; ++i) {

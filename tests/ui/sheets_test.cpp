@@ -1,5 +1,6 @@
 // The sheet stack of the real main window: geometry, new memos, saving, delete.
 #include "support/window_fixture.h"
+#include "view/sheet_widgets.h"
 #include "platform/cp932.h"
 
 #include <QDir>
@@ -252,6 +253,25 @@ TEST_F(Sheets, DeletingWithTheAnimationPutsEverySheetBack)
     EXPECT_EQ(control("shpMemoP1")->geometry(), shadowBefore);
     EXPECT_EQ(sheet("memMemoM1")->toPlainText(), "two");
     EXPECT_EQ(sheet("memMemoM1")->palette().color(QPalette::Base), QColor(0xFF, 0xFF, 0xC0));
+}
+
+TEST_F(Sheets, DeletingTheOnlyMemoAsTheUpperSheetGivesItsColoursBack)
+{
+    writeSettings(2, true);
+    writeMemo("200001010000000.TXT", "only");
+    ASSERT_EQ(start(), TfrmPirupoMemo::StartOutcome::Running);
+    sheet("memMemoM1")->setFocus();
+    QApplication::processEvents();
+    ASSERT_EQ(window->currentSlot(), -1);
+    auto* shadow = control<ShadowShape>("shpMemoM1");
+    const QColor grey = shadow->brushColour();
+    prompter.expect(Prompt::ConfirmTrash, Answer::Ok);
+    QTest::mouseClick(control<QToolButton>("btnDelete"), Qt::LeftButton);
+    EXPECT_TRUE(memoFiles().isEmpty());
+    EXPECT_EQ(shadow->brushColour(), grey);
+    EXPECT_EQ(control<ShadowShape>("shpMemo0")->brushColour(), grey);
+    EXPECT_EQ(window->currentSlot(), 0);
+    EXPECT_EQ(labelText("labPage"), "1/1");
 }
 
 TEST_F(Sheets, PlainDeleteAndTheBlankSheetCannotBeDeleted)
