@@ -297,6 +297,11 @@ void TfrmPirupoMemo::onAppException()
 
 void TfrmPirupoMemo::mousePressEvent(QMouseEvent* event)
 {
+    // Presses that a label or a shape let through are not on the background.
+    if (childAt(event->position().toPoint())) {
+        event->accept();
+        return;
+    }
     if (event->button() == Qt::LeftButton) {
         if (!settingsOpen_)
             barPosi_->setFocus(Qt::MouseFocusReason);

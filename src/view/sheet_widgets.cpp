@@ -148,6 +148,8 @@ void ShadowShape::paintEvent(QPaintEvent*)
 
 void ShadowShape::mousePressEvent(QMouseEvent* event)
 {
-    QWidget::mousePressEvent(event);
-    Q_EMIT pressed();
+    // Taken here, so the press never reaches the window behind as a drag.
+    event->accept();
+    if (event->button() == Qt::LeftButton)
+        Q_EMIT pressed();
 }

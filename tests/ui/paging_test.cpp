@@ -143,6 +143,7 @@ TEST_P(NeighbourClicks, SelectOrPageToTheClickedSheet)
     prepare(c.sheets, 6);
     slider()->setValue(4);
     QWidget* target = control(c.target);
+    ASSERT_TRUE(target->isVisible());
     if (auto* edit = qobject_cast<QPlainTextEdit*>(target))
         target = edit->viewport();
     QTest::mouseClick(target, Qt::LeftButton, {}, QPoint(5, 5));
@@ -151,6 +152,7 @@ TEST_P(NeighbourClicks, SelectOrPageToTheClickedSheet)
     EXPECT_EQ(window->currentSlot(), c.currentSlotAfter);
     EXPECT_EQ(labelText("labPage"),
               QStringLiteral("%1/7").arg(c.positionAfter + c.currentSlotAfter));
+    EXPECT_FALSE(slider()->hasFocus());   // nothing fell through to the background
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -159,7 +161,11 @@ INSTANTIATE_TEST_SUITE_P(
                     ClickCase{2, "memMemoM2", 3, -1}, ClickCase{2, "memMemoM1", 4, -1},
                     ClickCase{2, "shpMemoM1", 4, -1}, ClickCase{2, "labDateM1", 4, -1},
                     ClickCase{2, "memMemoP1", 5, 0}, ClickCase{3, "memMemoP1", 4, 1},
-                    ClickCase{3, "memMemoP2", 5, 1}, ClickCase{3, "shpMemoP2", 5, 1}));
+                    ClickCase{3, "memMemoP2", 5, 1}, ClickCase{3, "shpMemoP2", 5, 1},
+                    ClickCase{3, "labDateM2", 3, -1},
+                    // These do nothing at all.
+                    ClickCase{2, "shpMemo0", 4, 0}, ClickCase{2, "labDate0", 4, 0},
+                    ClickCase{3, "labDateP1", 4, 0}));
 
 TEST_F(Paging, WheelOverAShadowPagesAndOverASheetScrollsItsText)
 {
