@@ -316,6 +316,19 @@ TEST_F(DialogPrint, DialogOffersCollateButNoRangeOrSelection)
     EXPECT_EQ(allLines(), numberedLines(3));
 }
 
+TEST_F(DialogPrint, SetUpTicksCollateOnAPrinterWithoutIt)
+{
+    QPrinter plain;
+    plain.setCollateCopies(false);
+    QPrintDialog dialog(&plain);
+    dialog.setOption(QAbstractPrintDialog::PrintPageRange, true);
+    dialog.setOption(QAbstractPrintDialog::PrintSelection, true);
+    setUpPrintDialog(dialog);
+    EXPECT_TRUE(plain.collateCopies());
+    EXPECT_FALSE(dialog.testOption(QAbstractPrintDialog::PrintPageRange));
+    EXPECT_FALSE(dialog.testOption(QAbstractPrintDialog::PrintSelection));
+}
+
 TEST_F(DialogPrint, CancelPrintsNothing)
 {
     const bool printed = printWithDialog(nullptr, numberedLines(3), latinFace(), 10,
@@ -326,6 +339,47 @@ TEST_F(DialogPrint, CancelPrintsNothing)
     });
     EXPECT_FALSE(printed);
     EXPECT_FALSE(QFileInfo::exists(pdf));
+}
+
+struct FakeSheet {
+    QColor paper;
+    std::vector<QColor> shown;
+    QColor paperColour() const { return paper; }
+    void setPaperColour(const QColor& c) { paper = c; shown.push_back(c); }
+};
+struct FakeShadow {
+    QColor brush;
+    QColor brushColour() const { return brush; }
+    void setBrushColour(const QColor& c) { brush = c; }
+};
+
+class Marking : public testing::TestWithParam<QColor> {};
+
+TEST_P(Marking, GreysWhilePrintingAndGivesTheColourBack)
+{
+    FakeSheet sheet{GetParam(), {}};
+    FakeShadow shadow{QColor(0x55, 0x55, 0x55)};
+    {
+        PrintMarking marking(sheet, shadow);
+        EXPECT_EQ(sheet.paper, QColor(192, 192, 192));
+        EXPECT_EQ(shadow.brush, QColor(128, 128, 128));
+    }
+    EXPECT_EQ(sheet.paper, GetParam());
+    EXPECT_EQ(shadow.brush, QColor(0x55, 0x55, 0x55));
+    EXPECT_EQ(sheet.shown, (std::vector<QColor>{QColor(192, 192, 192), GetParam()}));
+}
+
+// The plain sheet and the focused sheet.
+INSTANTIATE_TEST_SUITE_P(SheetColours, Marking,
+                         testing::Values(QColor(255, 255, 255), QColor(255, 255, 0xC0)));
+
+TEST(NoPrinter, MessageIsAnErrorWithOneOkButtonAndNoIcon)
+{
+    const PromptText m = noPrinterMessage();
+    EXPECT_EQ(m.text, QStringLiteral("プリンターが接続されていません。"));
+    EXPECT_EQ(m.caption, QStringLiteral("エラー"));
+    EXPECT_EQ(m.buttons, Buttons::Ok);
+    EXPECT_EQ(m.icon, Icon::None);
 }
 
 }  // namespace
