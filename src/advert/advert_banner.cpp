@@ -52,8 +52,9 @@ void AdvertBanner::windowShown()
 
 bool AdvertBanner::startDownload()
 {
-    // One download at a time, so two never race to fill the list.
-    if (advThread_)
+    // One download at a time, so two never race to fill the list. A finished
+    // one may still wait for its deletion; it no longer counts.
+    if (downloadRunning())
         return false;
     auto* thread = new TGetAdv(options_, this);
     connect(thread, &TGetAdv::downloaded, this, &AdvertBanner::applyDownload);
