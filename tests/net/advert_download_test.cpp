@@ -143,6 +143,20 @@ TEST_F(Download, UntrustedCertificateFallsBack)
     EXPECT_EQ(banner.caption(), initialCaption());
 }
 
+TEST_F(Download, CertificateOfAnotherAuthorityFallsBack)
+{
+    const TestCertificate other = TestCertificate::make();
+    ASSERT_TRUE(other.error.isEmpty()) << other.error.toStdString();
+    auto server = serve([&](HttpsTestServer& s, QSslSocket* socket) { s.reply(socket, "200 OK", listOf(2)); });
+    DownloadOptions options = trusting(server->base());
+    QSslConfiguration tls = *options.tls;
+    tls.setCaCertificates({other.certificate});
+    options.tls = tls;
+    AdvertBanner banner(options);
+    ASSERT_EQ(showAndWait(banner), DownloadResult::Kind::Fallback);
+    EXPECT_EQ(server->requestCount(), 0);
+}
+
 TEST_F(Download, NoServerFallsBack)
 {
     QUrl base(QStringLiteral("https://127.0.0.1"));
@@ -158,6 +172,8 @@ struct StatusCase {
     QByteArray body;
     DownloadResult::Kind kind;
 };
+
+void PrintTo(const StatusCase& c, std::ostream* os) { *os << c.status; }
 
 class DownloadStatus : public Download, public testing::WithParamInterface<StatusCase> {};
 
@@ -240,6 +256,8 @@ struct StallCase {
     DownloadResult::Kind kind;
     int count;
 };
+
+void PrintTo(const StallCase& c, std::ostream* os) { *os << c.name; }
 
 class DownloadTimeLimit : public Download, public testing::WithParamInterface<StallCase> {};
 

@@ -41,6 +41,8 @@ struct TagCase {
     QByteArray rest;
 };
 
+void PrintTo(const TagCase& c, std::ostream* os) { *os << '"' << c.name << '"'; }
+
 class ExtractTagTable : public testing::TestWithParam<TagCase> {};
 
 TEST_P(ExtractTagTable, GivesContentAndRestByteForByte)
@@ -96,6 +98,8 @@ struct IntCase {
     std::optional<std::int32_t> value;
 };
 
+void PrintTo(const IntCase& c, std::ostream* os) { *os << '"' << c.text << '"'; }
+
 class IntegerTable : public testing::TestWithParam<IntCase> {};
 
 TEST_P(IntegerTable, ConvertsOrRefuses)
@@ -129,6 +133,8 @@ struct BlockCase {
     QByteArray raw;
     QByteArray text;
 };
+
+void PrintTo(const BlockCase& c, std::ostream* os) { *os << '"' << c.name << '"'; }
 
 class ReceivedTextTable : public testing::TestWithParam<BlockCase> {};
 
@@ -164,6 +170,8 @@ struct ParseCase {
     int count;
     std::vector<std::pair<QString, QString>> entries;
 };
+
+void PrintTo(const ParseCase& c, std::ostream* os) { *os << '"' << c.name << '"'; }
 
 class ParseTable : public testing::TestWithParam<ParseCase> {};
 
@@ -385,6 +393,8 @@ struct RotationCase {
     std::vector<int> shown;
 };
 
+void PrintTo(const RotationCase& c, std::ostream* os) { *os << '"' << c.name << '"'; }
+
 class RotationTable : public testing::TestWithParam<RotationCase> {};
 
 TEST_P(RotationTable, ShowsEntriesInTurn)
@@ -417,6 +427,8 @@ struct UrlCase {
     const char* url;
     const char* opens;   // nullptr: nothing is opened
 };
+
+void PrintTo(const UrlCase& c, std::ostream* os) { *os << '"' << c.url << '"'; }
 
 class UrlTable : public testing::TestWithParam<UrlCase> {};
 
@@ -452,6 +464,8 @@ struct BaseCase {
     const char* text;
     const char* base;   // "" for refused
 };
+
+void PrintTo(const BaseCase& c, std::ostream* os) { *os << '"' << c.text << '"'; }
 
 class ServerBaseTable : public testing::TestWithParam<BaseCase> {};
 
