@@ -92,7 +92,7 @@ void TGetAdv::run()
     exec();
 
     deadline.stop();
-    reply->disconnect();
+    QObject::disconnect(reply.get(), nullptr, reply.get(), nullptr);   // our handlers only
     if (!stop_.load())
         readAvailable();
     reply->abort();
