@@ -11,7 +11,7 @@ pirupo_build_packages=(
 )
 pirupo_test_packages=(
   xvfb xauth trayer x11-utils imagemagick dbus-x11 e2fsprogs
-  poppler-utils cups-daemon cups-client
+  poppler-utils cups-daemon cups-client openssl
 )
 
 pirupo_install_missing() {
