@@ -8,6 +8,7 @@
 #include "platform/file_ops.h"
 #include "platform/known_folders.h"
 #include "platform/prompter.h"
+#include "platform/window_frame.h"
 #include "view/sheet_layout.h"
 #include "view/sheet_stack.h"
 #include "view/wheel_routing.h"
@@ -32,14 +33,10 @@ class QTimer;
 class QToolButton;
 class QWheelEvent;
 class SettingsPanel;
+class TfrmCamera;
+namespace advert { class AdvertBanner; }
 class ShadowShape;
 class SheetEdit;
-
-// info.dat keeps the window's outer rectangle, frame included; these are the
-// frame sizes assumed for it, so the sheets sit in the same place whatever
-// decorations the window manager draws.
-inline constexpr int assumedFrameExtraWidth = 8;
-inline constexpr int assumedFrameExtraHeight = 27;
 
 struct MainWindowDeps {
     Prompter* prompter = nullptr;
@@ -149,6 +146,15 @@ private:
     void handleWheel(QWheelEvent* event, QWidget* under);
     void FormKeyDown(QKeyEvent* event);
 
+    // output.cpp
+    void btnCameraClick();
+    void btnPrintClick();
+
+    // advert.cpp
+    void buildAdvert();
+    void pnlAddClick();
+    void labInfoClick();
+
     // memos.cpp
     // False when the blank sheet's text could not be made into a memo file.
     bool startNewMemo(int offset);
@@ -210,6 +216,9 @@ private:
     SettingsPanel* pnlSet_ = nullptr;
     QLabel* labAdd_ = nullptr;
     QTimer* timFileCheck_ = nullptr;
+    advert::AdvertBanner* advert_ = nullptr;
+    // The snap-memo window lives as long as this one, shown or not.
+    std::unique_ptr<TfrmCamera> frmCamera_;
     QSystemTrayIcon* trayIcon_ = nullptr;
     QMenu* popMenu_ = nullptr;
 };

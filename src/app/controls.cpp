@@ -4,6 +4,8 @@
 #include "app/form_font.h"
 #include "app/messages.h"
 #include "app/settings_panel.h"
+#include "advert/advert_banner.h"
+#include "output/Pmcamera.h"
 #include "platform/single_instance.h"
 #include "view/sheet_widgets.h"
 
@@ -129,6 +131,8 @@ void TfrmPirupoMemo::buildControls()
         b->setIconSize(QSize(16, 16));
     }
     connect(btnDelete_, &QToolButton::clicked, this, [this] { btnDeleteClick(); });
+    connect(btnPrint_, &QToolButton::clicked, this, [this] { btnPrintClick(); });
+    connect(btnCamera_, &QToolButton::clicked, this, [this] { btnCameraClick(); });
 
     barPosi_ = new PageSlider(this);
     barPosi_->setObjectName(QStringLiteral("barPosi"));
@@ -181,6 +185,9 @@ void TfrmPirupoMemo::buildControls()
     connect(cmdSet_, &QPushButton::clicked, this, [this] { cmdSetClick(); });
     connect(pnlSet_, &SettingsPanel::okClicked, this, [this] { cmdOkClick(); });
     connect(pnlSet_, &SettingsPanel::cancelClicked, this, [this] { cmdCancelClick(); });
+
+    buildAdvert();
+    frmCamera_ = std::make_unique<TfrmCamera>(formFont());
 
     timFileCheck_ = new QTimer(this);
     timFileCheck_->setObjectName(QStringLiteral("timFileCheck"));

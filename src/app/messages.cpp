@@ -43,6 +43,7 @@ const Message messages[] = {
     {Prompt::ConfirmOverwriteCopy,
      "コピーされたファイルを編集中のメモで上書きします。\r\nよろしいですか？", "", Buttons::YesNo,
      Icon::Warning},
+    {Prompt::NoPrinter, "プリンターが接続されていません。", error, Buttons::Ok, Icon::None},
 };
 
 // One pass, so a path holding "%2" stays as it is.

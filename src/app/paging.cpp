@@ -267,14 +267,20 @@ bool TfrmPirupoMemo::eventFilter(QObject* watched, QEvent* event)
             return true;
         break;
     }
-    case QEvent::MouseButtonRelease:
-        if (static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
-            if (watched == labDate_[static_cast<size_t>(slotIndex(-2))])
-                neighbourClicked(-2);
-            else if (watched == labDate_[static_cast<size_t>(slotIndex(-1))])
-                neighbourClicked(-1);
-        }
+    case QEvent::MouseButtonRelease: {
+        const auto* mouse = static_cast<QMouseEvent*>(event);
+        // The release travels up from the control under the pointer: act once, there.
+        if (mouse->button() != Qt::LeftButton ||
+            w != childAt(mapFromGlobal(mouse->globalPosition().toPoint())))
+            break;
+        if (w == pnlAdd_ || w == labAdd_)
+            pnlAddClick();
+        else if (w == labDate_[static_cast<size_t>(slotIndex(-2))])
+            neighbourClicked(-2);
+        else if (w == labDate_[static_cast<size_t>(slotIndex(-1))])
+            neighbourClicked(-1);
         break;
+    }
     default:
         break;
     }

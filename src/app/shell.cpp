@@ -5,6 +5,7 @@
 #include "app/launch_decision.h"
 #include "app/settings_panel_state.h"
 #include "app/settings_panel.h"
+#include "advert/advert_banner.h"
 #include "platform/cp932.h"
 #include "platform/platform_services.h"
 #include "platform/single_instance.h"
@@ -151,6 +152,7 @@ void TfrmPirupoMemo::FormShow()
     updateSheetVisibility(stack_.pageCount(), stack_.position());
     showPageNumber(stack_.currentEntry());
     phase_ = Phase::Shown;
+    advert_->windowShown();
 }
 
 bool TfrmPirupoMemo::trayAvailable() const

@@ -1,4 +1,5 @@
 #include "output/Pmcamera.h"
+#include "platform/window_frame.h"
 
 #include <QGuiApplication>
 #include <QLabel>
@@ -97,7 +98,7 @@ TfrmCamera::TfrmCamera(const QFont& formFace, QWidget* parent)
     pal.setColor(QPalette::Window, windowGrey);
     setPalette(pal);
     setFont(sized(face_, 12));
-    resize(outerWidth - frameExtraWidth, outerHeight - frameExtraHeight);
+    resize(outerWidth - assumedFrameExtraWidth, outerHeight - assumedFrameExtraHeight);
 
     // Bottom of the stacking order first.
     Shape1_ = new CameraShape(lightBackground, Qt::DotLine, this);
@@ -245,8 +246,8 @@ void TfrmCamera::resizeEvent(QResizeEvent* event)
     QWidget::resizeEvent(event);
     // Each control keeps its distance to the edges it is anchored to; one anchored
     // to both opposite edges stretches.
-    const int dw = width() - (outerWidth - frameExtraWidth);
-    const int dh = height() - (outerHeight - frameExtraHeight);
+    const int dw = width() - (outerWidth - assumedFrameExtraWidth);
+    const int dh = height() - (outerHeight - assumedFrameExtraHeight);
     for (const Anchored& a : anchored_) {
         QRect r = a.placed;
         if (a.anchors & Right) {

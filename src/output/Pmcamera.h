@@ -70,9 +70,6 @@ public:
     // The window's outer size, frame included, when first shown.
     static constexpr int outerWidth = 517;
     static constexpr int outerHeight = 666;
-    // The frame the outer size allows for, whatever the window manager draws.
-    static constexpr int frameExtraWidth = 8;
-    static constexpr int frameExtraHeight = 27;
     static constexpr int minFontPoints = 8;
     static constexpr int maxFontPoints = 100;
     static constexpr int startFontPoints = 32;

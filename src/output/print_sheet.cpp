@@ -34,12 +34,6 @@ bool hasPrinter()
     return !QPrinterInfo::availablePrinterNames().isEmpty();
 }
 
-PromptText noPrinterMessage()
-{
-    return {QStringLiteral("プリンターが接続されていません。"), QStringLiteral("エラー"), Buttons::Ok,
-            Icon::None};
-}
-
 void setUpPrintDialog(QPrintDialog& dialog)
 {
     dialog.setOption(QAbstractPrintDialog::PrintCollateCopies, true);

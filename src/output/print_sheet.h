@@ -1,8 +1,6 @@
 #pragma once
 // The printer side of printing a sheet: a plain printout of its displayed lines.
 
-#include "platform/prompter.h"
-
 #include <QColor>
 #include <QFont>
 #include <QStringList>
@@ -17,8 +15,6 @@ QString printJobTitle();
 
 // False when no printer is installed, so there is nothing to pick.
 bool hasPrinter();
-// What to tell the user then.
-PromptText noPrinterMessage();
 
 // While its job is chosen and sent, the sheet being printed is greyed.
 inline QColor printMarkSheetColour() { return QColor(192, 192, 192); }

@@ -82,7 +82,13 @@ protected:
     std::unique_ptr<TfrmPirupoMemo> window;
     QString exeFolder = home.root() + QStringLiteral("/app/");
 
-    WindowFixture() { testApplication(); }
+    WindowFixture()
+    {
+        testApplication();
+        // No advert server: connections to it are refused at once.
+        if (!qEnvironmentVariableIsSet("PIRUPOMEMO_ADVERT_BASE"))
+            qputenv("PIRUPOMEMO_ADVERT_BASE", "http://127.0.0.1:1");
+    }
 
     QString memo(const QString& name) const { return home.memoFolder() + name; }
 

@@ -373,13 +373,4 @@ TEST_P(Marking, GreysWhilePrintingAndGivesTheColourBack)
 INSTANTIATE_TEST_SUITE_P(SheetColours, Marking,
                          testing::Values(QColor(255, 255, 255), QColor(255, 255, 0xC0)));
 
-TEST(NoPrinter, MessageIsAnErrorWithOneOkButtonAndNoIcon)
-{
-    const PromptText m = noPrinterMessage();
-    EXPECT_EQ(m.text, QStringLiteral("プリンターが接続されていません。"));
-    EXPECT_EQ(m.caption, QStringLiteral("エラー"));
-    EXPECT_EQ(m.buttons, Buttons::Ok);
-    EXPECT_EQ(m.icon, Icon::None);
-}
-
 }  // namespace

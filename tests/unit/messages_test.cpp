@@ -4,7 +4,7 @@
 
 TEST(Messages, EveryPromptHasItsText)
 {
-    for (int i = 0; i <= static_cast<int>(Prompt::ConfirmOverwriteCopy); ++i) {
+    for (int i = 0; i <= static_cast<int>(Prompt::NoPrinter); ++i) {
         const PromptText t = messageFor(static_cast<Prompt>(i));
         EXPECT_FALSE(t.text.isEmpty()) << i;
     }
@@ -29,4 +29,13 @@ TEST(Messages, QuestionsAskWithTheirButtons)
     EXPECT_TRUE(messageFor(Prompt::EditedFileOverwritten).caption.isEmpty());
     EXPECT_EQ(lowerSheetVariant(messageFor(Prompt::MaxFiles)).caption, QStringLiteral("Pirupo Memo"));
     EXPECT_EQ(messageFor(Prompt::MaxFiles).caption, QStringLiteral("zo Memo"));
+}
+
+TEST(Messages, NoPrinterIsAnErrorWithOneOkButtonAndNoIcon)
+{
+    const PromptText m = messageFor(Prompt::NoPrinter);
+    EXPECT_EQ(m.text, QStringLiteral("プリンターが接続されていません。"));
+    EXPECT_EQ(m.caption, QStringLiteral("エラー"));
+    EXPECT_EQ(m.buttons, Buttons::Ok);
+    EXPECT_EQ(m.icon, Icon::None);
 }

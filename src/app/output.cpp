@@ -1,0 +1,26 @@
+// Printing the current sheet and showing it in the snap-memo window: both act
+// on its lines as displayed, unsaved edits included.
+#include "app/Pmmain.h"
+
+#include "output/Pmcamera.h"
+#include "output/displayed_lines.h"
+#include "output/print_sheet.h"
+#include "app/form_font.h"
+#include "view/sheet_widgets.h"
+
+void TfrmPirupoMemo::btnCameraClick()
+{
+    frmCamera_->showLines(displayedLines(*sheet(stack_.currentSlot())));
+}
+
+void TfrmPirupoMemo::btnPrintClick()
+{
+    if (!hasPrinter()) {
+        prompt(Prompt::NoPrinter);
+        return;
+    }
+    const int slot = stack_.currentSlot();
+    SheetEdit* memo = sheet(slot);
+    const PrintMarking marking(*memo, *shp_[static_cast<size_t>(slotIndex(slot))]);
+    printWithDialog(this, displayedLines(*memo), formFont(), settings_.fontSize);
+}
