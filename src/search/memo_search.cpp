@@ -4,6 +4,7 @@
 #include "search/text_search.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 namespace search {
@@ -21,17 +22,34 @@ MemoReader fileReader()
 
 namespace {
 
-// True when every CR is followed by LF and every LF follows a CR.
-bool onlyCrLf(const char* p, qsizetype n)
+// True when every CR is followed by LF and every LF follows a CR: the common
+// case, where the file's bytes are searched as they are.
+bool onlyCrLf(const char* text, qsizetype n)
 {
-    for (const char* at = p; (at = static_cast<const char*>(std::memchr(at, '\n', p + n - at)));
-         ++at) {
-        if (at == p || at[-1] != '\r')
-            return false;
+    const auto* p = reinterpret_cast<const unsigned char*>(text);
+    if (n == 0)
+        return true;
+    if (p[0] == '\n' || p[n - 1] == '\r')
+        return false;
+    qsizetype i = 1;
+#if defined(__GNUC__)
+    // Sixteen bytes at a time: is each byte an LF exactly when the byte before is a CR?
+    typedef unsigned char Block __attribute__((vector_size(16)));
+    const Block cr = Block{} + '\r', lf = Block{} + '\n';
+    Block mismatch{};
+    for (; i + 16 <= n; i += 16) {
+        Block here, before;
+        std::memcpy(&here, p + i, sizeof here);
+        std::memcpy(&before, p + i - 1, sizeof before);
+        mismatch |= (here == lf) ^ (before == cr);
     }
-    for (const char* at = p; (at = static_cast<const char*>(std::memchr(at, '\r', p + n - at)));
-         ++at) {
-        if (at + 1 == p + n || at[1] != '\n')
+    std::uint64_t half[2];
+    std::memcpy(half, &mismatch, sizeof half);
+    if (half[0] | half[1])
+        return false;
+#endif
+    for (; i < n; ++i) {
+        if ((p[i] == '\n') != (p[i - 1] == '\r'))
             return false;
     }
     return true;

@@ -2,7 +2,12 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstring>
+
+#if defined(__GNUC__) && defined(__x86_64__)
+#  include <immintrin.h>
+#endif
 
 namespace search {
 
@@ -129,27 +134,70 @@ TextMatcher::TextMatcher(QByteArrayView searchText)
     if (keys_.empty())
         return;
 
-    // Every character whose key is the first key: single bytes, and the
-    // full-width forms (found by their trail byte, which is rarer than the lead).
+    // Every character whose key is the first key: single bytes (a letter in
+    // either case by one test), and the full-width forms by their trail byte.
+    const auto byte = [](unsigned v) { return static_cast<unsigned char>(v & 0xFF); };
     const std::uint16_t k0 = keys_.front();
     if (k0 < 0x100) {
-        for (int b = 0; b < 0x100; ++b) {
-            if (upper(static_cast<unsigned char>(b)) == k0)
-                forms_.push_back({static_cast<std::uint16_t>(b), static_cast<unsigned char>(b), 0});
-        }
+        if (k0 >= 'A' && k0 <= 'Z')
+            probes_.push_back({0x20, byte(k0 | 0x20), false, 0});
+        else
+            probes_.push_back({0, byte(k0), false, 0});
         for (std::size_t k = 1; k < fullWidthForms.size(); ++k) {
             const std::uint16_t code = fullWidthForms[k];
             if (doubleKey(code) == k0)
-                forms_.push_back({code, static_cast<unsigned char>(code & 0xFF), 1});
+                probes_.push_back({0, byte(code), true, byte(code >> 8)});
         }
     } else {
-        forms_.push_back({k0, static_cast<unsigned char>(k0 & 0xFF), 1});
+        probes_.push_back({0, byte(k0), true, byte(k0 >> 8)});
     }
-    for (const Form& f : forms_) {
-        if (std::find(needles_.begin(), needles_.end(), f.needle) == needles_.end())
-            needles_.push_back(f.needle);
+
+    // The second character's forms, tested on the bytes after the first.
+    if (keys_.size() < 2)
+        return;
+    const std::uint16_t k1 = keys_[1];
+    next_.any = false;
+    if (k1 < 0x100) {
+        next_.single = true;
+        next_.orMask = k1 >= 'A' && k1 <= 'Z' ? 0x20 : 0;
+        next_.value = byte(k1 | next_.orMask);
+        for (std::size_t k = 1; k < fullWidthForms.size(); ++k) {
+            const std::uint16_t code = fullWidthForms[k];
+            if (doubleKey(code) == k1 && next_.doubles < 2)
+                next_.pairs[static_cast<std::size_t>(next_.doubles++)] = {byte(code >> 8), byte(code)};
+        }
+    } else {
+        next_.pairs[0] = {byte(k1 >> 8), byte(k1)};
+        next_.doubles = 1;
     }
 }
+
+namespace {
+
+#if defined(__GNUC__)
+namespace baseline {
+#include "search/scan_blocks.inc"
+} // namespace baseline
+#endif
+
+#if defined(__GNUC__) && defined(__x86_64__)
+#pragma GCC push_options
+#pragma GCC target("avx2")
+namespace avx2 {
+#include "search/scan_blocks.inc"
+} // namespace avx2
+#pragma GCC pop_options
+#endif
+
+#if defined(__GNUC__) && defined(__x86_64__)
+bool hasAvx2()
+{
+    static const bool has = __builtin_cpu_supports("avx2");
+    return has;
+}
+#endif
+
+} // namespace
 
 bool TextMatcher::matchesAt(const unsigned char* text, qsizetype size, qsizetype at) const
 {
@@ -174,40 +222,21 @@ void TextMatcher::scan(QByteArrayView text, qsizetype from, OnMatch&& onMatch) c
     const qsizetype n = text.size();
     if (keys_.empty() || from >= n)
         return;
-    constexpr std::size_t maxNeedles = 8;
-    std::array<qsizetype, maxNeedles> next{};
-    const std::size_t needles = std::min(needles_.size(), maxNeedles);
-    const auto find = [&](unsigned char needle, qsizetype at) -> qsizetype {
-        if (at >= n)
-            return n;
-        const void* hit = std::memchr(p + at, needle, static_cast<std::size_t>(n - at));
-        return hit ? static_cast<const unsigned char*>(hit) - p : n;
-    };
-    for (std::size_t k = 0; k < needles; ++k)
-        next[k] = find(needles_[k], from);
-
     // A position known to start a character, at or before every candidate: the
     // boundary test never walks back past it, so the whole scan stays linear.
     qsizetype known = 0;
-    while (true) {
-        std::size_t k = 0;
-        for (std::size_t m = 1; m < needles; ++m) {
-            if (next[m] < next[k])
-                k = m;
-        }
-        const qsizetype j = next[k];
-        if (j >= n)
-            return;
-        next[k] = find(needles_[k], j + 1);
-        for (const Form& f : forms_) {
-            if (f.needle != needles_[k])
+    // j may hold the last byte of a character with the first key.
+    const auto onHit = [&](qsizetype j) {
+        for (const Probe& probe : probes_) {
+            if ((p[j] | probe.orMask) != probe.value)
                 continue;
-            const qsizetype start = j - f.offset;
-            if (start < from || (f.offset == 1 && p[start] != (f.code >> 8)))
+            const qsizetype start = probe.trail ? j - 1 : j;
+            if (start < from || (probe.trail && p[start] != probe.lead))
                 continue;
             // A character starts at `start` when an even number of lead-range
             // bytes lie between it and the last position known to start one
             // (after any byte outside the lead range, a character starts).
+            // Below `known` lies only a start already found not to be one.
             bool boundary = false;
             if (start >= known) {
                 qsizetype q = start;
@@ -217,8 +246,27 @@ void TextMatcher::scan(QByteArrayView text, qsizetype from, OnMatch&& onMatch) c
                 known = boundary ? start : start + 1;
             }
             if (boundary && matchesAt(p, n, start) && !onMatch(start))
-                return;
+                return false;
         }
+        return true;
+    };
+
+    qsizetype at = from;
+    bool stopped = false;
+    // The vector loops look one byte back.
+    if (at == 0 && !onHit(at++))
+        return;
+#if defined(__GNUC__) && defined(__x86_64__)
+    if (hasAvx2())
+        at = avx2::vectorHits<32>(p, n, at, probes_, next_, onHit, stopped);
+#endif
+#if defined(__GNUC__)
+    if (!stopped)
+        at = baseline::vectorHits<16>(p, n, at, probes_, next_, onHit, stopped);
+#endif
+    for (; !stopped && at < n; ++at) {
+        if (!onHit(at))
+            return;
     }
 }
 

@@ -17,6 +17,7 @@
 #include <QByteArray>
 #include <QByteArrayView>
 
+#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -61,12 +62,25 @@ public:
     qsizetype last(QByteArrayView text, qsizetype end) const;
 
 private:
-    // A byte that starts (offset 0) or ends (offset 1) a character whose key
-    // equals the search text's first key.
-    struct Form {
-        std::uint16_t code;    // the character: a byte, or lead << 8 | trail
-        unsigned char needle;  // the byte looked for
-        int offset;            // from the character's start to the needle
+    // A byte that marks a character whose key is the search text's first key:
+    // (byte | orMask) == value, and for a double-byte character (marked by its
+    // trail byte, rarer than its lead) the byte before it is `lead`.
+    struct Probe {
+        unsigned char orMask = 0;
+        unsigned char value = 0;
+        bool trail = false;
+        unsigned char lead = 0;
+    };
+    // What the byte or two after such a character must be when a second
+    // character follows in the search text: a single byte (byte | orMask) ==
+    // value, or one of two double-byte characters.
+    struct NextFilter {
+        bool any = true;
+        bool single = false;
+        unsigned char orMask = 0;
+        unsigned char value = 0;
+        int doubles = 0;
+        std::array<std::array<unsigned char, 2>, 2> pairs{};
     };
 
     template <class OnMatch>
@@ -74,8 +88,8 @@ private:
     bool matchesAt(const unsigned char* text, qsizetype size, qsizetype at) const;
 
     std::vector<std::uint16_t> keys_; // the search text's characters, as keys
-    std::vector<Form> forms_;
-    std::vector<unsigned char> needles_; // distinct needle bytes of forms_
+    std::vector<Probe> probes_; // at most three
+    NextFilter next_;
 };
 
 } // namespace search

@@ -334,7 +334,8 @@ TEST(FastMatcher, AgreesWithTheLiteralNormaliseAndCompare)
     std::mt19937 rng(20260412);
     int matched = 0;
     for (int round = 0; round < 20000; ++round) {
-        const QByteArray text = randomText(rng, 24);
+        // Long texts too, so that the block-wise scan and its tail both run.
+        const QByteArray text = randomText(rng, round % 4 == 0 ? 120 : 24);
         QByteArray searchText;
         if (!text.isEmpty() && rng() % 2 == 0) {
             // Often a piece of the text itself, so that matches are common.
