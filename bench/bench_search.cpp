@@ -4,8 +4,14 @@
 //   ReadEveryFile    open/read/close of every listed memo: what any search must do.
 //   SearchNoMatch    findInMemos over every memo with the real file reader
 //                    (target: within 1.5x ReadEveryFile).
-//   Grep             `grep -r -i -F -c <text> <folder>` as a child process, wall
-//                    time from start to exit (target: SearchNoMatch no slower).
+//   Grep<false>      `grep -r -i -F -c <text> <folder>` (LC_ALL=C, grep's fastest
+//                    case) as a child process, wall time from start to exit
+//                    (target: SearchNoMatch no slower).
+//   Grep<true>       the same, grep's own CPU time (user + system).
+//   ReadWithMemoReader, MatchInMemory
+//                    the two halves of a search, to see where the time goes.
+// The 10,000-file folder: the memo list holds 3000 memos, so the search reads
+// the 3000 listed while grep reads all files; those two compare per byte.
 // The search texts: an ASCII word (its first letter has four forms: a, A and
 // the two full-width ones) and a Japanese phrase; neither occurs in the folder.
 // All figures are wall time (grep runs in another process). On a busy machine run
