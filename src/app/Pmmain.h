@@ -24,7 +24,6 @@ class PlatformServices;
 class QFrame;
 class QKeyEvent;
 class QLabel;
-class QLineEdit;
 class QMenu;
 class QPushButton;
 class QSlider;
@@ -32,6 +31,7 @@ class QSystemTrayIcon;
 class QTimer;
 class QToolButton;
 class QWheelEvent;
+class SearchBox;
 class SettingsPanel;
 class TfrmCamera;
 namespace advert { class AdvertBanner; }
@@ -146,6 +146,11 @@ private:
     void handleWheel(QWheelEvent* event, QWidget* under);
     void FormKeyDown(QKeyEvent* event);
 
+    // search.cpp
+    // One search command: +1 forwards, -1 backwards.
+    void searchMemos(int direction);
+    void placeSearchBox();
+
     // output.cpp
     void btnCameraClick();
     void btnPrintClick();
@@ -208,7 +213,7 @@ private:
     QSlider* barPosi_ = nullptr;
     QToolButton* btnPrev_ = nullptr;
     QToolButton* btnNext_ = nullptr;
-    QLineEdit* edtSearch_ = nullptr;
+    SearchBox* edtSearch_ = nullptr;
     QToolButton* btnSchPrev_ = nullptr;
     QToolButton* btnSchNext_ = nullptr;
     QPushButton* cmdSet_ = nullptr;

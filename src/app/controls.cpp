@@ -151,11 +151,18 @@ void TfrmPirupoMemo::buildControls()
     connect(btnPrev_, &QToolButton::clicked, this, [this] { btnPrevClick(); });
     connect(btnNext_, &QToolButton::clicked, this, [this] { btnNextClick(); });
 
-    edtSearch_ = new QLineEdit(this);
+    edtSearch_ = new SearchBox(this);
     edtSearch_->setObjectName(QStringLiteral("edtSearch"));
     edtSearch_->setFocusPolicy(Qt::ClickFocus);   // reached by Ctrl+F, not by the focus keys
     btnSchPrev_ = makeToolButton(this, "btnSchPrev", ":/icons/search_prev.svg");
     btnSchNext_ = makeToolButton(this, "btnSchNext", ":/icons/search_next.svg");
+    connect(btnSchNext_, &QToolButton::clicked, this, [this] { searchMemos(+1); });
+    connect(btnSchPrev_, &QToolButton::clicked, this, [this] { searchMemos(-1); });
+    connect(edtSearch_, &QLineEdit::returnPressed, this, [this] { searchMemos(+1); });
+    connect(edtSearch_, &SearchBox::focusEntered, this, [this] { placeSearchBox(); });
+    connect(edtSearch_, &SearchBox::focusLeft, this, [this] { placeSearchBox(); });
+    connect(edtSearch_, &SearchBox::escapePressed, this,
+            [this] { sheet(stack_.currentSlot())->setFocus(Qt::OtherFocusReason); });
     cmdSet_ = new QPushButton(this);
     cmdSet_->setObjectName(QStringLiteral("cmdSet"));
     cmdSet_->setFocusPolicy(Qt::NoFocus);
@@ -255,7 +262,7 @@ void TfrmPirupoMemo::resizeEvent(QResizeEvent* event)
     barPosi_->setGeometry(fw - 53, 144, 35, ch - 144 - 44);
     btnPrev_->setGeometry(fw - 46, 126, 21, 17);
     btnNext_->setGeometry(fw - 46, ch - 43, 21, 17);
-    edtSearch_->setGeometry(fw - 130, 10, 49, 21);
+    placeSearchBox();
     btnSchPrev_->setGeometry(fw - 79, 10, 21, 21);
     btnSchNext_->setGeometry(fw - 56, 10, 21, 21);
     cmdSet_->setGeometry(13, 10, 57, 22);

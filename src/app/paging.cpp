@@ -213,6 +213,9 @@ void TfrmPirupoMemo::FormKeyDown(QKeyEvent* event)
         if (ctrl)
             saveSheet(stack_.currentSlot());
         break;
+    case Qt::Key_F3:
+        searchMemos(event->modifiers().testFlag(Qt::ShiftModifier) ? -1 : +1);
+        break;
     default:
         break;
     }
