@@ -13,6 +13,7 @@
 #include "view/sheet_stack.h"
 #include "view/wheel_routing.h"
 
+#include <QPointer>
 #include <QSet>
 #include <QStringList>
 #include <QWidget>
@@ -117,6 +118,7 @@ private:
     void cmdSetClick();
     void cmdOkClick();
     void cmdCancelClick();
+    void closeSettingsPanel();
     void lockMainControls(bool lock);
     void showInfoLabel();
     void openIme(QWidget* sheet);
@@ -190,6 +192,7 @@ private:
     enum class Ending { No, ExitRequested, ShuttingDown };
     Ending ending_ = Ending::No;
     bool settingsOpen_ = false;
+    QPointer<QWidget> focusBeforePanel_;
 
     // Guards against re-entry while a step's own widgets report back.
     bool loadingSheets_ = false;

@@ -139,6 +139,24 @@ TEST_F(SettingsWindow, AStoredSheetCountOfZeroShowsOneSheet)
     EXPECT_EQ(window->settings().sheetCount, 1);
 }
 
+TEST_F(SettingsWindow, ClosingThePanelLeavesTheFocusAndTheCurrentSheetWhereTheyWere)
+{
+    prepare(2, 7);
+    auto* slider = control<QSlider>("barPosi");
+    slider->setValue(7);
+    slider->setFocus();
+    QApplication::processEvents();
+    ASSERT_EQ(labelText("labPage"), "7/8");
+    for (const bool withOk : {false, true}) {
+        open();
+        withOk ? ok() : cancel();
+        EXPECT_TRUE(slider->hasFocus());
+        EXPECT_EQ(window->currentSlot(), 0);
+        EXPECT_EQ(labelText("labPage"), "7/8");
+        EXPECT_EQ(sheet("memMemoM1")->palette().color(QPalette::Base), QColor(Qt::white));
+    }
+}
+
 TEST_F(SettingsWindow, AlwaysOnTopSetsTheWindowFlag)
 {
     prepare();
