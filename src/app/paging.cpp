@@ -241,20 +241,18 @@ bool TfrmPirupoMemo::eventFilter(QObject* watched, QEvent* event)
     case QEvent::Wheel: {
         auto* wheel = static_cast<QWheelEvent*>(event);
         const QPoint global = wheel->globalPosition().toPoint();
-        if (forwardingWheel_ || w->childAt(w->mapFromGlobal(global)))
+        // Handled once, where it arrives first: at the control under the
+        // pointer. A control that gets it while the pointer is elsewhere (a
+        // scroll area passing it to its scroll bar) gets a copy, not a new turn.
+        if (forwardingWheel_ || w->childAt(w->mapFromGlobal(global)) ||
+            !w->rect().contains(w->mapFromGlobal(global)))
             break;
         // The control focused before the wheel then handles it itself, as the
         // platform would; whatever lies under the cursor does not.
         QWidget* focused = QApplication::focusWidget();
         handleWheel(wheel, w);
         const bool focusedIsUnder = focused && (focused == w || focused->isAncestorOf(w));
-        if (focused == barPosi_ && !focusedIsUnder) {
-            // One page per notch, whatever the desktop's lines-per-notch setting.
-            const int notches = wheel->angleDelta().y() / 120;
-            for (int i = 0; i < std::abs(notches); ++i)
-                barPosi_->triggerAction(notches < 0 ? QAbstractSlider::SliderSingleStepAdd
-                                                    : QAbstractSlider::SliderSingleStepSub);
-        } else if (focused && focused->window() == this && !focusedIsUnder) {
+        if (focused && focused->window() == this && !focusedIsUnder) {
             QWidget* target = focused;
             if (auto* area = qobject_cast<QAbstractScrollArea*>(focused))
                 target = area->viewport();

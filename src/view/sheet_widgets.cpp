@@ -9,6 +9,7 @@
 #include <QMouseEvent>
 #include <QMimeData>
 #include <QPainter>
+#include <QWheelEvent>
 
 SheetEdit::SheetEdit(int offset, bool editable, QWidget* parent)
     : QPlainTextEdit(parent), offset_(offset)
@@ -125,6 +126,17 @@ void PageSlider::paintEvent(QPaintEvent* event)
         setTickInterval(interval);
     }
     QSlider::paintEvent(event);
+}
+
+void PageSlider::wheelEvent(QWheelEvent* event)
+{
+    event->accept();
+    wheelRemainder_ += event->angleDelta().y();
+    while (wheelRemainder_ >= 120 || wheelRemainder_ <= -120) {
+        const bool down = wheelRemainder_ < 0;   // towards the newest memo
+        wheelRemainder_ += down ? 120 : -120;
+        triggerAction(down ? SliderSingleStepAdd : SliderSingleStepSub);
+    }
 }
 
 ShadowShape::ShadowShape(QWidget* parent) : QWidget(parent)

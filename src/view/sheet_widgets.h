@@ -44,6 +44,11 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    // One page per notch, whatever the desktop's lines-per-notch setting.
+    void wheelEvent(QWheelEvent* event) override;
+
+private:
+    int wheelRemainder_ = 0;
 };
 
 class ShadowShape final : public QWidget {
