@@ -139,6 +139,25 @@ void PageSlider::wheelEvent(QWheelEvent* event)
     }
 }
 
+void PageSlider::keyPressEvent(QKeyEvent* event)
+{
+    // The inverted controls that make Down go to the newest memo would turn
+    // Right round as well; on a vertical track both go the same way.
+    if (event->modifiers() == Qt::NoModifier || event->modifiers() == Qt::KeypadModifier) {
+        if (event->key() == Qt::Key_Right) {
+            triggerAction(SliderSingleStepAdd);
+            event->accept();
+            return;
+        }
+        if (event->key() == Qt::Key_Left) {
+            triggerAction(SliderSingleStepSub);
+            event->accept();
+            return;
+        }
+    }
+    QSlider::keyPressEvent(event);
+}
+
 ShadowShape::ShadowShape(QWidget* parent) : QWidget(parent)
 {
     setAttribute(Qt::WA_OpaquePaintEvent);

@@ -46,6 +46,8 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     // One page per notch, whatever the desktop's lines-per-notch setting.
     void wheelEvent(QWheelEvent* event) override;
+    // Right and Down both move towards the newest memo.
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     int wheelRemainder_ = 0;

@@ -114,6 +114,10 @@ TEST_F(Paging, SliderKeysMoveTowardsTheNewestMemo)
     EXPECT_EQ(window->position(), 11);
     QTest::keyClick(slider(), Qt::Key_End);
     EXPECT_EQ(window->position(), 31);
+    QTest::keyClick(slider(), Qt::Key_Left);
+    EXPECT_EQ(window->position(), 30);
+    QTest::keyClick(slider(), Qt::Key_Right);   // like Down on a vertical track
+    EXPECT_EQ(window->position(), 31);
 }
 
 TEST_F(Paging, ForwardOntoTheBlankSheetResetsTheLowerCurrentSheet)
