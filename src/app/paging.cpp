@@ -135,9 +135,20 @@ void TfrmPirupoMemo::playScrollAnimation(int newPosition, int oldPosition)
     overlay.show();
     overlay.raise();
     pnlAdd_->raise();
+    overlay.setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    const QColor background = palette().color(QPalette::Window);
     int sy = plan.sourceY;
     for (int frame = 0; frame < scrollFrames; ++frame) {
-        overlay.setPixmap(strip.copy(plan.sourceX, sy, plan.width, plan.height));
+        QPixmap picture(plan.width, plan.height);
+        picture.fill(background);
+        const FramePiece piece =
+            framePiece(strip.width(), strip.height(), plan.sourceX, sy, plan.width, plan.height);
+        if (piece.width > 0) {
+            QPainter p(&picture);
+            p.drawPixmap(piece.destX, piece.destY, strip, piece.sourceX, piece.sourceY, piece.width,
+                         piece.height);
+        }
+        overlay.setPixmap(picture);
         sy += plan.step;
         overlay.repaint();
         pnlAdd_->repaint();
