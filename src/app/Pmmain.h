@@ -228,5 +228,6 @@ private:
     // The snap-memo window lives as long as this one, shown or not.
     std::unique_ptr<TfrmCamera> frmCamera_;
     QSystemTrayIcon* trayIcon_ = nullptr;
+    QTimer* trayWatch_ = nullptr;   // waits for a tray that is not there yet
     QMenu* popMenu_ = nullptr;
 };

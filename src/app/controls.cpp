@@ -200,6 +200,13 @@ void TfrmPirupoMemo::buildControls()
     timFileCheck_->setObjectName(QStringLiteral("timFileCheck"));
     timFileCheck_->setInterval(1000);
 
+    trayWatch_ = new QTimer(this);
+    trayWatch_->setInterval(1000);
+    connect(trayWatch_, &QTimer::timeout, this, [this] {
+        if (trayAvailable())
+            setTrayIcon(settings_.trayResident);
+    });
+
     popMenu_ = new QMenu(this);
     popMenu_->setObjectName(QStringLiteral("popMenu"));
     QAction* open1 = popMenu_->addAction(QString());
