@@ -7,7 +7,7 @@ pirupo_build_packages=(
   cmake ninja-build g++ pkg-config
   qt6-base-dev qt6-base-dev-tools qt6-svg-dev libqt6svg6 qt6-qpa-plugins
   libgl-dev libgtest-dev libbenchmark-dev
-  fonts-ipafont-gothic fonts-noto-cjk
+  fonts-ipafont-gothic fonts-noto-cjk qt6-translations-l10n
 )
 pirupo_test_packages=(
   xvfb xauth trayer x11-utils imagemagick dbus-x11 e2fsprogs

@@ -1,6 +1,7 @@
 #include "app/Pmmain.h"
 #include "app/app_folders.h"
 #include "app/launch_decision.h"
+#include "app/qt_translation.h"
 #include "platform/platform_services.h"
 #include "platform/qt_prompter.h"
 #include "platform/shutdown_signals.h"
@@ -43,6 +44,7 @@ int main(int argc, char* argv[])
     const bool manualStart = isManualStart(QCoreApplication::arguments());
     QApplication::setApplicationName(QStringLiteral("pirupomemo"));
     QApplication::setQuitOnLastWindowClosed(false);
+    installQtJapanese(app);
 
     auto guard = std::make_unique<InstanceGuard>(QStringLiteral("zomemo"));
     if (!guard->createdNew()) {
