@@ -229,7 +229,6 @@ void TfrmPirupoMemo::setUpFontsAndCaptions()
     for (QWidget* w : std::initializer_list<QWidget*>{cmdSet_, btnPrev_, btnNext_, btnSchPrev_,
                                                       btnSchNext_, labPage_, edtSearch_})
         w->setFont(small);
-    labPage_->setFont(formFont(11));
     QFont underlined = small;
     underlined.setUnderline(true);
     labAdd_->setFont(underlined);

@@ -250,7 +250,9 @@ bool TfrmPirupoMemo::FormClose()
     for (int offset : {-1, 0, 1})
         state.sheetsSaved = saveSheet(offset) && state.sheetsSaved;
     state.settingsSaved = saveSettings();
-    if (!state.settingsSaved)
+    // At the session's end nobody is there to read it; after a failed OK or
+    // an exception it has been said already.
+    if (!state.settingsSaved && ending_ != Ending::ShuttingDown)
         reportAppError();
     state.shuttingDown = ending_ == Ending::ShuttingDown;
     state.exitRequested = ending_ == Ending::ExitRequested;

@@ -234,6 +234,19 @@ TEST_F(SettingsWindow, TheInputMethodIsOpenedOnSheetFocusOnlyWhenAsked)
     EXPECT_EQ(platform->inputMethodRequests, 2);
 }
 
+TEST_F(SettingsWindow, ASettingsFileThatCannotBeWrittenAtOkIsReportedOnceAndEnds)
+{
+    prepare();
+    open();
+    // A folder where info.dat should be: it cannot be written, whoever runs the test.
+    ASSERT_TRUE(QFile::remove(home.settingsFile()));
+    ASSERT_TRUE(QDir().mkpath(home.settingsFile()));
+    prompter.expect(Prompt::AppError);
+    ok();
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_EQ(prompter.asked().size(), 1);
+}
+
 TEST_F(SettingsWindow, ASettingsFileThatCannotBeWrittenEndsTheProgramAfterTheMessage)
 {
     prepare();
