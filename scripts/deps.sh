@@ -10,7 +10,7 @@ pirupo_build_packages=(
   fonts-ipafont-gothic fonts-noto-cjk qt6-translations-l10n
 )
 pirupo_test_packages=(
-  xvfb xauth trayer x11-utils imagemagick dbus-x11 e2fsprogs
+  xvfb xauth trayer x11-utils imagemagick dbus-x11
   poppler-utils cups-daemon cups-client openssl
 )
 

@@ -7,6 +7,8 @@
 
 #include "platform/file_ops.h"
 
+#include <QString>
+
 #include <string>
 #include <vector>
 
@@ -20,6 +22,13 @@ public:
         error_ = error;
     }
     void shortenWrite(int k) { shortWrite_ = k; }
+    // Every open of `path` fails with `error` until refused again with None, as
+    // for a read-only or immutable file, whoever runs the test.
+    void refusePath(const QString& path, FileOpError error = FileOpError::Access)
+    {
+        refusedPath_ = path;
+        refusal_ = error;
+    }
 
     // True when the chosen fault has been applied, and at which call (from 1).
     bool fired() const { return firedAt_ != 0; }
@@ -31,18 +40,24 @@ public:
     {
         if (breaks("openExisting"))
             return error_;
+        if (refusal_ != FileOpError::None && path == refusedPath_)
+            return refusal_;
         return inner_.openExisting(path, out);
     }
     FileOpError createExclusive(const QString& path, Handle& out) override
     {
         if (breaks("createExclusive"))
             return error_;
+        if (refusal_ != FileOpError::None && path == refusedPath_)
+            return refusal_;
         return inner_.createExclusive(path, out);
     }
     FileOpError createTruncate(const QString& path, Handle& out) override
     {
         if (breaks("createTruncate"))
             return error_;
+        if (refusal_ != FileOpError::None && path == refusedPath_)
+            return refusal_;
         return inner_.createTruncate(path, out);
     }
     FileOpError reserve(Handle h, std::int64_t size) override
@@ -118,6 +133,8 @@ private:
     int shortWrite_ = 0;
     int writes_ = 0;
     FileOpError error_ = FileOpError::None;
+    QString refusedPath_;
+    FileOpError refusal_ = FileOpError::None;
     int firedAt_ = 0;
     std::vector<std::string> log_;
 };

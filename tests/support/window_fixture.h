@@ -5,6 +5,7 @@
 #include "app/Pmmain.h"
 #include "app/app_folders.h"
 #include "platform/platform_services.h"
+#include "support/faulty_file_ops.h"
 #include "support/scripted_prompter.h"
 #include "support/temp_home.h"
 
@@ -16,28 +17,8 @@
 #include <QTest>
 
 #include <gtest/gtest.h>
-#include <fcntl.h>
-#include <linux/fs.h>
-#include <sys/ioctl.h>
-#include <unistd.h>
 #include <QFile>
 #include <memory>
-
-// Root ignores permission bits, so the immutable attribute stands in for a read-only file.
-inline bool setImmutable(const QString& path, bool on)
-{
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY);
-    if (fd < 0)
-        return false;
-    int flags = 0;
-    bool ok = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
-    if (ok) {
-        flags = on ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
-        ok = ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
-    }
-    ::close(fd);
-    return ok;
-}
 
 // The real services, except that input-method requests are only counted.
 class RecordingPlatform final : public PlatformServices {
@@ -78,6 +59,8 @@ protected:
     TempHome home;
     ScriptedPrompter prompter;
     FixedClock clock;
+    // The real file system, where a test can refuse a path (a read-only memo).
+    FaultyFileOps fileOps;
     std::unique_ptr<RecordingPlatform> platform = std::make_unique<RecordingPlatform>();
     std::unique_ptr<TfrmPirupoMemo> window;
     QString exeFolder = home.root() + QStringLiteral("/app/");
@@ -111,7 +94,7 @@ protected:
         d.prompter = &prompter;
         d.clock = &clock;
         d.platform = platform.get();
-        d.fileOps = &realFileOps();
+        d.fileOps = &fileOps;
         d.folders = prepareAppFolders(*platform, exeFolder);
         d.manualStart = manualStart;
         if (!realTray)

@@ -68,14 +68,13 @@ TEST_F(Paging, APageChangeWaitsWhileTheEditedSheetCannotBeSaved)
 {
     prepare(1, 3);
     slider()->setValue(2);
-    if (!setImmutable(memo(name(2)), true))
-        GTEST_SKIP() << "the file system here has no immutable attribute";
+    fileOps.refusePath(memo(name(2)));
     QPlainTextEdit* m = sheet("memMemo0");
     m->setFocus();
     QTest::keyClicks(m, "typed ");
     prompter.expect(Prompt::SaveFailed);
     slider()->setValue(3);
-    setImmutable(memo(name(2)), false);
+    fileOps.refusePath({}, FileOpError::None);
     EXPECT_EQ(window->position(), 2);
     EXPECT_EQ(slider()->value(), 2);
     EXPECT_EQ(m->toPlainText(), "typed memo 2");

@@ -250,11 +250,10 @@ TEST_F(SettingsWindow, ASettingsFileThatCannotBeWrittenAtOkIsReportedOnceAndEnds
 TEST_F(SettingsWindow, ASettingsFileThatCannotBeWrittenEndsTheProgramAfterTheMessage)
 {
     prepare();
-    if (!setImmutable(home.settingsFile(), true))
-        GTEST_SKIP() << "the file system here has no immutable attribute";
+    ASSERT_TRUE(QFile::remove(home.settingsFile()));
+    ASSERT_TRUE(QDir().mkpath(home.settingsFile()));   // cannot be written, whoever runs the test
     prompter.expect(Prompt::AppError);
     const bool closed = window->close();
-    setImmutable(home.settingsFile(), false);
     EXPECT_TRUE(closed);
     EXPECT_EQ(prompter.asked().first().second.text, QStringLiteral("エラーが発生しました。"));
 }

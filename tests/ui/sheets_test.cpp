@@ -303,15 +303,14 @@ TEST_F(Sheets, AMemoThatCannotBeWrittenIsReportedAndKeptOnTheSheet)
     writeMemo("200001010000000.TXT", "old");
     ASSERT_EQ(start(), TfrmPirupoMemo::StartOutcome::Running);
     const QString path = memo("200001010000000.TXT");
-    if (!setImmutable(path, true))
-        GTEST_SKIP() << "the file system here has no immutable attribute";
+    fileOps.refusePath(path);
     sheet("memMemoM1")->setFocus();
     QApplication::processEvents();
     QTest::keyClicks(sheet("memMemoM1"), "new ");
 
     prompter.expect(Prompt::SaveFailed);
     const bool saved = window->saveSheet(-1);
-    setImmutable(path, false);
+    fileOps.refusePath({}, FileOpError::None);
     EXPECT_FALSE(saved);
     EXPECT_EQ(readFile(path), "old");
     EXPECT_EQ(sheet("memMemoM1")->toPlainText(), "new old");
