@@ -161,3 +161,23 @@ TEST_F(ProgramProcess, ACapitalisedStartupArgumentIsAManualLaunch)
 }
 
 } // namespace
+
+// Log-off sends SIGHUP to programs of the terminal session, Ctrl+C sends SIGINT:
+// both save and end like SIGTERM.
+class EndingSignal : public ProgramProcess, public testing::WithParamInterface<int> {};
+
+TEST_P(EndingSignal, SavesTheSettingsAndEnds)
+{
+    writeSettings(true, true, 0);
+    Program program(home);
+    ASSERT_TRUE(program.waitFor("ready")) << program.log().toStdString();
+    program.signal(GetParam());
+    ASSERT_TRUE(program.finish());
+    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(program.exitCode(), 0);
+    InfoRecord saved;
+    saved.overlay(readFile(home.settingsFile()));
+    EXPECT_NE(saved.windowRect().height, 0) << "the signal did not save the settings";
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, EndingSignal, testing::Values(SIGHUP, SIGINT));

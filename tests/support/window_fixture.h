@@ -24,10 +24,14 @@
 class RecordingPlatform final : public PlatformServices {
 public:
     int inputMethodRequests = 0;
+    bool refuseTrash = false;   // a trash that says no and keeps the file
     QString appDataFolder() const override { return real_->appDataFolder(); }
     QString documentsFolder() const override { return real_->documentsFolder(); }
     int osMajorVersion() const override { return real_->osMajorVersion(); }
-    bool moveToTrash(const QString& path) override { return real_->moveToTrash(path); }
+    bool moveToTrash(const QString& path) override
+    {
+        return !refuseTrash && real_->moveToTrash(path);
+    }
     bool removeFile(const QString& path) override { return real_->removeFile(path); }
     void openInputMethod() override { ++inputMethodRequests; }
 

@@ -2,8 +2,11 @@
 #include "support/window_fixture.h"
 #include "view/sheet_widgets.h"
 #include "platform/cp932.h"
+#include "store/memo_file.h"
 
 #include <QDir>
+#include <QInputMethodEvent>
+#include <QClipboard>
 #include <QDirIterator>
 #include <QFileInfo>
 #include <QSlider>
@@ -156,6 +159,59 @@ TEST_F(Sheets, EditingAMemoAndCtrlSRewritesOnlyThatFile)
     EXPECT_EQ(window->pageCount(), 3);   // editing never creates a memo
 }
 
+TEST_F(Sheets, ACloseThatCannotSaveKeepsTheWindowAndTheText)
+{
+    writeSettings(2);
+    writeMemo("200001010000000.TXT", "text");
+    ASSERT_EQ(start(), TfrmPirupoMemo::StartOutcome::Running);
+    type(sheet("memMemoM1"), "kept ");
+    fileOps.refusePath(memo("200001010000000.TXT"));
+    prompter.expect(Prompt::SaveFailed);
+    EXPECT_FALSE(window->close());
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(sheet("memMemoM1")->toPlainText(), "kept text");
+    fileOps.refusePath({}, FileOpError::None);
+    EXPECT_TRUE(window->close());
+    EXPECT_EQ(readFile(memo("200001010000000.TXT")), "kept text");
+}
+
+TEST_F(Sheets, AMemoDeletedByAnotherProgramIsWrittenAgainAtTheNextSave)
+{
+    writeSettings(2);
+    writeMemo("200001010000000.TXT", "text");
+    ASSERT_EQ(start(), TfrmPirupoMemo::StartOutcome::Running);
+    type(sheet("memMemoM1"), "still ");
+    ASSERT_TRUE(QFile::remove(memo("200001010000000.TXT")));
+    QTest::keyClick(sheet("memMemoM1"), Qt::Key_S, Qt::ControlModifier);
+    EXPECT_EQ(readFile(memo("200001010000000.TXT")), "still text");
+}
+
+TEST_F(Sheets, ASaveCutShortByACrashIsFinishedAtTheNextStart)
+{
+    writeSettings(1);
+    writeMemo("200001010000000.TXT", "old text");
+    FaultyFileOps crashing;
+    crashing.shortenWrite(2);   // the memo's own write stops halfway
+    const QByteArray fresh = "the new text that was being written";
+    ASSERT_FALSE(memofile::writeMemo(crashing, home.dataFolder(), memo("200001010000000.TXT"), fresh).ok());
+    ASSERT_NE(readFile(memo("200001010000000.TXT")), fresh);
+    ASSERT_EQ(start(), TfrmPirupoMemo::StartOutcome::Running);
+    EXPECT_EQ(readFile(memo("200001010000000.TXT")), fresh);
+    EXPECT_EQ(sheet("memMemoM1")->toPlainText(), QString::fromLatin1(fresh));
+}
+
+TEST_F(Sheets, AnExceptionReportsTheErrorAndSavesBeforeTheEnd)
+{
+    writeSettings(2);
+    writeMemo("200001010000000.TXT", "text");
+    ASSERT_EQ(start(), TfrmPirupoMemo::StartOutcome::Running);
+    type(sheet("memMemoM1"), "saved ");
+    prompter.expect(Prompt::AppError);
+    window->onAppException();
+    EXPECT_EQ(readFile(memo("200001010000000.TXT")), "saved text");
+    EXPECT_EQ(prompter.asked().size(), 1);
+}
+
 TEST_F(Sheets, ClosingTheWindowSavesTheEditedSheet)
 {
     writeSettings(2);
@@ -233,6 +289,20 @@ TEST_F(Sheets, DeleteAsksAndMovesTheMemoToTheTrash)
     QDirIterator trash(home.root() + "/data/Trash/files");
     EXPECT_TRUE(trash.hasNext()) << "nothing in the trash";
     EXPECT_EQ(prompter.asked().last().second.text, QStringLiteral("ゴミ箱へ移動します"));
+}
+
+TEST_F(Sheets, ADeleteTheTrashRefusesKeepsTheMemo)
+{
+    writeSettings(1);
+    writeMemo("200001010000000.TXT", "one");
+    ASSERT_EQ(start(), TfrmPirupoMemo::StartOutcome::Running);
+    control<QSlider>("barPosi")->setValue(1);
+    platform->refuseTrash = true;
+    prompter.expect(Prompt::ConfirmTrash, Answer::Ok).expect(Prompt::DeleteFailed);
+    QTest::mouseClick(control<QToolButton>("btnDelete"), Qt::LeftButton);
+    EXPECT_EQ(memoFiles(), QStringList{"200001010000000.TXT"});
+    EXPECT_EQ(window->pageCount(), 2);
+    EXPECT_EQ(sheet("memMemo0")->toPlainText(), "one");
 }
 
 TEST_F(Sheets, DeletingWithTheAnimationPutsEverySheetBack)
@@ -328,12 +398,20 @@ TEST_F(Sheets, AnUnreadableMemoIsReportedOnceAndItsSheetIsNotWritable)
     prompter.expect(Prompt::LoadFailed);
     ASSERT_EQ(start(), TfrmPirupoMemo::StartOutcome::Running);
     EXPECT_EQ(window->pageCount(), 3);
-    int readOnly = 0;
-    for (const char* name : {"memMemoM2", "memMemoM1"})
-        if (sheet(name)->toPlainText() == "fine")
-            ++readOnly;
-    EXPECT_EQ(readOnly, 1);
     window->loadSheets(window->pageCount(), window->position());   // no second message
+    // On the editable sheet, the readable memo can be edited and the other cannot.
+    int readOnly = 0;
+    for (int position : {1, 2}) {
+        control<QSlider>("barPosi")->setValue(position);
+        QPlainTextEdit* m = sheet("memMemo0");
+        if (m->toPlainText() == "fine") {
+            EXPECT_FALSE(m->isReadOnly());
+        } else {
+            EXPECT_TRUE(m->isReadOnly());
+            ++readOnly;
+        }
+    }
+    EXPECT_EQ(readOnly, 1);
 }
 
 TEST_F(Sheets, APipeNamedLikeAMemoIsReportedInsteadOfBlockingTheWindow)
@@ -363,6 +441,19 @@ TEST_F(Sheets, PeekSheetsHoldOnlyTheBeginningOfAHugeMemoAndCannotBeEdited)
     EXPECT_FALSE(sheet("memMemo0")->isReadOnly());
 }
 
+TEST_F(Sheets, TheLastFreePlaceBelowTheMemoLimitStillTakesANewMemo)
+{
+    writeSettings(1);
+    QDir().mkpath(home.memoFolder());
+    for (int i = 0; i < 2999; ++i)
+        writeFile(memo(QStringLiteral("m%1.txt").arg(i, 4, 10, QLatin1Char('0'))), QByteArray());
+    ASSERT_EQ(start(), TfrmPirupoMemo::StartOutcome::Running);
+    ASSERT_EQ(window->pageCount(), 3000);
+    type(sheet("memMemo0"), "x");
+    EXPECT_EQ(window->pageCount(), 3001);
+    EXPECT_EQ(memoFiles().size(), 3000);
+}
+
 TEST_F(Sheets, AtTheMemoLimitTypingOnTheBlankSheetIsRefused)
 {
     writeSettings(1);
@@ -379,6 +470,24 @@ TEST_F(Sheets, AtTheMemoLimitTypingOnTheBlankSheetIsRefused)
     EXPECT_TRUE(sheet("memMemo0")->toPlainText().isEmpty());
     EXPECT_EQ(window->pageCount(), 3001);
     EXPECT_EQ(memoFiles().size(), 3000);
+}
+
+TEST_F(Sheets, PastedAndComposedTextShowsWhatTheFileWillHold)
+{
+    writeSettings(1);
+    ASSERT_EQ(start(), TfrmPirupoMemo::StartOutcome::Running);
+    QPlainTextEdit* m = sheet("memMemo0");
+    m->setFocus();
+    QApplication::clipboard()->setText(QString::fromUtf16(u"aé😀b"));
+    m->paste();
+    EXPECT_EQ(m->toPlainText(), "a??b");
+    m->moveCursor(QTextCursor::End);
+    QInputMethodEvent composed;
+    composed.setCommitString(QString::fromUtf16(u"日本ü"));
+    QApplication::sendEvent(m, &composed);
+    EXPECT_EQ(m->toPlainText(), QString::fromUtf16(u"a??b日本?"));
+    window->saveSheet(0);
+    EXPECT_EQ(cp932::decode(readFile(memo("202612120930074.TXT"))), QString::fromUtf16(u"a??b日本?"));
 }
 
 TEST_F(Sheets, CharactersTheMemoFileCannotHoldAreRefusedAtEntry)
