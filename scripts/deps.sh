@@ -16,7 +16,7 @@ pirupo_test_packages=(
   libgtest-dev libbenchmark-dev
   xvfb xauth trayer x11-utils imagemagick dbus-x11 e2fsprogs
   poppler-utils cups-daemon cups-client openssl
-  weston qt6-wayland at-spi2-core python3-pyatspi gir1.2-atspi-2.0
+  weston qt6-wayland dbus-daemon at-spi2-core python3 python3-pyatspi gir1.2-atspi-2.0
   desktop-file-utils appstream
 )
 # The .deb (scripts/package).
