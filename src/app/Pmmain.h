@@ -13,6 +13,7 @@
 #include "view/sheet_stack.h"
 #include "view/wheel_routing.h"
 
+#include <QPointer>
 #include <QSet>
 #include <QStringList>
 #include <QWidget>
@@ -24,7 +25,6 @@ class PlatformServices;
 class QFrame;
 class QKeyEvent;
 class QLabel;
-class QLineEdit;
 class QMenu;
 class QPushButton;
 class QSlider;
@@ -32,6 +32,7 @@ class QSystemTrayIcon;
 class QTimer;
 class QToolButton;
 class QWheelEvent;
+class SearchBox;
 class SettingsPanel;
 class TfrmCamera;
 namespace advert { class AdvertBanner; }
@@ -117,6 +118,7 @@ private:
     void cmdSetClick();
     void cmdOkClick();
     void cmdCancelClick();
+    void closeSettingsPanel();
     void lockMainControls(bool lock);
     void showInfoLabel();
     void openIme(QWidget* sheet);
@@ -145,6 +147,11 @@ private:
     // `under`: the control the wheel event was delivered to (under the cursor).
     void handleWheel(QWheelEvent* event, QWidget* under);
     void FormKeyDown(QKeyEvent* event);
+
+    // search.cpp
+    // One search command: +1 forwards, -1 backwards.
+    void searchMemos(int direction);
+    void placeSearchBox();
 
     // output.cpp
     void btnCameraClick();
@@ -185,6 +192,7 @@ private:
     enum class Ending { No, ExitRequested, ShuttingDown };
     Ending ending_ = Ending::No;
     bool settingsOpen_ = false;
+    QPointer<QWidget> focusBeforePanel_;
 
     // Guards against re-entry while a step's own widgets report back.
     bool loadingSheets_ = false;
@@ -208,7 +216,7 @@ private:
     QSlider* barPosi_ = nullptr;
     QToolButton* btnPrev_ = nullptr;
     QToolButton* btnNext_ = nullptr;
-    QLineEdit* edtSearch_ = nullptr;
+    SearchBox* edtSearch_ = nullptr;
     QToolButton* btnSchPrev_ = nullptr;
     QToolButton* btnSchNext_ = nullptr;
     QPushButton* cmdSet_ = nullptr;
@@ -220,5 +228,6 @@ private:
     // The snap-memo window lives as long as this one, shown or not.
     std::unique_ptr<TfrmCamera> frmCamera_;
     QSystemTrayIcon* trayIcon_ = nullptr;
+    QTimer* trayWatch_ = nullptr;   // waits for a tray that is not there yet
     QMenu* popMenu_ = nullptr;
 };

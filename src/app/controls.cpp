@@ -151,11 +151,18 @@ void TfrmPirupoMemo::buildControls()
     connect(btnPrev_, &QToolButton::clicked, this, [this] { btnPrevClick(); });
     connect(btnNext_, &QToolButton::clicked, this, [this] { btnNextClick(); });
 
-    edtSearch_ = new QLineEdit(this);
+    edtSearch_ = new SearchBox(this);
     edtSearch_->setObjectName(QStringLiteral("edtSearch"));
     edtSearch_->setFocusPolicy(Qt::ClickFocus);   // reached by Ctrl+F, not by the focus keys
     btnSchPrev_ = makeToolButton(this, "btnSchPrev", ":/icons/search_prev.svg");
     btnSchNext_ = makeToolButton(this, "btnSchNext", ":/icons/search_next.svg");
+    connect(btnSchNext_, &QToolButton::clicked, this, [this] { searchMemos(+1); });
+    connect(btnSchPrev_, &QToolButton::clicked, this, [this] { searchMemos(-1); });
+    connect(edtSearch_, &QLineEdit::returnPressed, this, [this] { searchMemos(+1); });
+    connect(edtSearch_, &SearchBox::focusEntered, this, [this] { placeSearchBox(); });
+    connect(edtSearch_, &SearchBox::focusLeft, this, [this] { placeSearchBox(); });
+    connect(edtSearch_, &SearchBox::escapePressed, this,
+            [this] { sheet(stack_.currentSlot())->setFocus(Qt::OtherFocusReason); });
     cmdSet_ = new QPushButton(this);
     cmdSet_->setObjectName(QStringLiteral("cmdSet"));
     cmdSet_->setFocusPolicy(Qt::NoFocus);
@@ -193,6 +200,13 @@ void TfrmPirupoMemo::buildControls()
     timFileCheck_->setObjectName(QStringLiteral("timFileCheck"));
     timFileCheck_->setInterval(1000);
 
+    trayWatch_ = new QTimer(this);
+    trayWatch_->setInterval(1000);
+    connect(trayWatch_, &QTimer::timeout, this, [this] {
+        if (trayAvailable())
+            setTrayIcon(settings_.trayResident);
+    });
+
     popMenu_ = new QMenu(this);
     popMenu_->setObjectName(QStringLiteral("popMenu"));
     QAction* open1 = popMenu_->addAction(QString());
@@ -215,7 +229,6 @@ void TfrmPirupoMemo::setUpFontsAndCaptions()
     for (QWidget* w : std::initializer_list<QWidget*>{cmdSet_, btnPrev_, btnNext_, btnSchPrev_,
                                                       btnSchNext_, labPage_, edtSearch_})
         w->setFont(small);
-    labPage_->setFont(formFont(11));
     QFont underlined = small;
     underlined.setUnderline(true);
     labAdd_->setFont(underlined);
@@ -269,7 +282,7 @@ void TfrmPirupoMemo::resizeEvent(QResizeEvent* event)
     barPosi_->setGeometry(fw - 53, 144, 35, ch - 144 - 44);
     btnPrev_->setGeometry(fw - 46, 126, 21, 17);
     btnNext_->setGeometry(fw - 46, ch - 43, 21, 17);
-    edtSearch_->setGeometry(fw - 130, 10, 49, 21);
+    placeSearchBox();
     btnSchPrev_->setGeometry(fw - 79, 10, 21, 21);
     btnSchNext_->setGeometry(fw - 56, 10, 21, 21);
     cmdSet_->setGeometry(13, 10, 57, 22);

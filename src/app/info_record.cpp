@@ -125,6 +125,9 @@ Settings InfoRecord::toSettings() const
     s.sortOrder = int32At(sortOrderOffset);
     s.smoothScroll = int32At(smoothScrollOffset);
     s.memoFolder = memoFolder();
+    // Folder texts end with the separator; a record written by hand may lack it.
+    if (!s.memoFolder.isEmpty() && !s.memoFolder.endsWith(QLatin1Char('/')))
+        s.memoFolder += QLatin1Char('/');
     s.fontSize = int32At(fontSizeOffset);
     s.trayResident = byteAt(trayOffset) != 0;
     s.imeAutoOn = byteAt(imeOffset) != 0;

@@ -2,6 +2,7 @@
 #include "app/app_folders.h"
 #include "app/command_line.h"
 #include "app/launch_decision.h"
+#include "app/qt_translation.h"
 #include "platform/platform_services.h"
 #include "platform/qt_prompter.h"
 #include "platform/shutdown_signals.h"
@@ -9,10 +10,7 @@
 
 #include <QApplication>
 #include <QFileInfo>
-#include <QLibraryInfo>
-#include <QLocale>
 #include <QSessionManager>
-#include <QTranslator>
 
 #include <cstdio>
 #include <exception>
@@ -61,6 +59,7 @@ int main(int argc, char* argv[])
     QApplication::setApplicationName(QStringLiteral("pirupomemo"));
     QGuiApplication::setDesktopFileName(QStringLiteral("pirupomemo"));
     QApplication::setQuitOnLastWindowClosed(false);
+    installQtJapanese(app);
 
     auto platform = makePlatformServices();
     const QString exeFolder = QCoreApplication::applicationDirPath() + QLatin1Char('/');
@@ -72,12 +71,6 @@ int main(int argc, char* argv[])
         if (!QFileInfo::exists(layout.dataFolder + QStringLiteral("info.dat")))
             return 0;
     }
-
-    // The whole interface is Japanese, so the toolkit's own buttons and menus are too.
-    QTranslator qtTexts;
-    if (qtTexts.load(QLocale(QLocale::Japanese, QLocale::Japan), QStringLiteral("qtbase"),
-                     QStringLiteral("_"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
-        QCoreApplication::installTranslator(&qtTexts);
 
     auto guard = std::make_unique<InstanceGuard>(QStringLiteral("zomemo"));
     if (!guard->createdNew()) {

@@ -135,9 +135,20 @@ void TfrmPirupoMemo::playScrollAnimation(int newPosition, int oldPosition)
     overlay.show();
     overlay.raise();
     pnlAdd_->raise();
+    overlay.setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    const QColor background = palette().color(QPalette::Window);
     int sy = plan.sourceY;
     for (int frame = 0; frame < scrollFrames; ++frame) {
-        overlay.setPixmap(strip.copy(plan.sourceX, sy, plan.width, plan.height));
+        QPixmap picture(plan.width, plan.height);
+        picture.fill(background);
+        const FramePiece piece =
+            framePiece(strip.width(), strip.height(), plan.sourceX, sy, plan.width, plan.height);
+        if (piece.width > 0) {
+            QPainter p(&picture);
+            p.drawPixmap(piece.destX, piece.destY, strip, piece.sourceX, piece.sourceY, piece.width,
+                         piece.height);
+        }
+        overlay.setPixmap(picture);
         sy += plan.step;
         overlay.repaint();
         pnlAdd_->repaint();
@@ -213,6 +224,9 @@ void TfrmPirupoMemo::FormKeyDown(QKeyEvent* event)
         if (ctrl)
             saveSheet(stack_.currentSlot());
         break;
+    case Qt::Key_F3:
+        searchMemos(event->modifiers().testFlag(Qt::ShiftModifier) ? -1 : +1);
+        break;
     default:
         break;
     }
@@ -238,20 +252,18 @@ bool TfrmPirupoMemo::eventFilter(QObject* watched, QEvent* event)
     case QEvent::Wheel: {
         auto* wheel = static_cast<QWheelEvent*>(event);
         const QPoint global = wheel->globalPosition().toPoint();
-        if (forwardingWheel_ || w->childAt(w->mapFromGlobal(global)))
+        // Handled once, where it arrives first: at the control under the
+        // pointer. A control that gets it while the pointer is elsewhere (a
+        // scroll area passing it to its scroll bar) gets a copy, not a new turn.
+        if (forwardingWheel_ || w->childAt(w->mapFromGlobal(global)) ||
+            !w->rect().contains(w->mapFromGlobal(global)))
             break;
         // The control focused before the wheel then handles it itself, as the
         // platform would; whatever lies under the cursor does not.
         QWidget* focused = QApplication::focusWidget();
         handleWheel(wheel, w);
         const bool focusedIsUnder = focused && (focused == w || focused->isAncestorOf(w));
-        if (focused == barPosi_ && !focusedIsUnder) {
-            // One page per notch, whatever the desktop's lines-per-notch setting.
-            const int notches = wheel->angleDelta().y() / 120;
-            for (int i = 0; i < std::abs(notches); ++i)
-                barPosi_->triggerAction(notches < 0 ? QAbstractSlider::SliderSingleStepAdd
-                                                    : QAbstractSlider::SliderSingleStepSub);
-        } else if (focused && focused->window() == this && !focusedIsUnder) {
+        if (focused && focused->window() == this && !focusedIsUnder) {
             QWidget* target = focused;
             if (auto* area = qobject_cast<QAbstractScrollArea*>(focused))
                 target = area->viewport();

@@ -56,11 +56,21 @@ bool TfrmPirupoMemo::saveSettings()
 
 void TfrmPirupoMemo::cmdSetClick()
 {
+    focusBeforePanel_ = QApplication::focusWidget();
     pnlSet_->show();
     pnlSet_->raise();
     timFileCheck_->stop();
     savedSettings_ = settings_;
     lockMainControls(true);
+}
+
+void TfrmPirupoMemo::closeSettingsPanel()
+{
+    // Back where the user was: hiding the panel with the focus inside it
+    // would pass the focus on to the next control in the chain, a sheet.
+    if (focusBeforePanel_ && focusBeforePanel_->window() == this && focusBeforePanel_->isEnabled())
+        focusBeforePanel_->setFocus(Qt::OtherFocusReason);
+    pnlSet_->hide();
 }
 
 void TfrmPirupoMemo::lockMainControls(bool lock)
@@ -95,7 +105,7 @@ void TfrmPirupoMemo::cmdOkClick()
     layoutSheets();
     updateSheetVisibility(stack_.pageCount(), stack_.position());
     showPageNumber(stack_.currentEntry());
-    pnlSet_->hide();
+    closeSettingsPanel();
     timFileCheck_->start();
 }
 
@@ -108,7 +118,7 @@ void TfrmPirupoMemo::cmdCancelClick()
         close();
         return;
     }
-    pnlSet_->hide();
+    closeSettingsPanel();
     timFileCheck_->start();
 }
 

@@ -173,6 +173,7 @@ bool TfrmPirupoMemo::trayIconVisible() const
 void TfrmPirupoMemo::setTrayIcon(bool on)
 {
     if (!on) {
+        trayWatch_->stop();
         if (trayIcon_) {
             trayIcon_->hide();
             delete trayIcon_;
@@ -182,8 +183,12 @@ void TfrmPirupoMemo::setTrayIcon(bool on)
     }
     if (trayIcon_)
         return;
-    if (!trayAvailable())
+    if (!trayAvailable()) {
+        // The desktop's panel may come up after us (at log-on, say): look again.
+        trayWatch_->start();
         return;
+    }
+    trayWatch_->stop();
     trayIcon_ = new QSystemTrayIcon(windowIcon(), this);
     trayIcon_->setObjectName(QStringLiteral("trayIcon"));
     trayIcon_->setToolTip(trayTip);
@@ -245,7 +250,9 @@ bool TfrmPirupoMemo::FormClose()
     for (int offset : {-1, 0, 1})
         state.sheetsSaved = saveSheet(offset) && state.sheetsSaved;
     state.settingsSaved = saveSettings();
-    if (!state.settingsSaved)
+    // At the session's end nobody is there to read it; after a failed OK or
+    // an exception it has been said already.
+    if (!state.settingsSaved && ending_ != Ending::ShuttingDown)
         reportAppError();
     state.shuttingDown = ending_ == Ending::ShuttingDown;
     state.exitRequested = ending_ == Ending::ExitRequested;

@@ -1,5 +1,7 @@
 #include "view/scroll_animation.h"
 
+#include <algorithm>
+
 ScrollPlan planScroll(int sheetHeight, int sheetWidth, int clientHeight, int newPosition,
                       int oldPosition, const ScreenRect& client, const ScreenRect& workArea)
 {
@@ -41,4 +43,15 @@ ScrollPlan planScroll(int sheetHeight, int sheetWidth, int clientHeight, int new
     p.width = cw;
     p.height = chh;
     return p;
+}
+
+FramePiece framePiece(int stripWidth, int stripHeight, int sourceX, int sourceY, int width,
+                      int height)
+{
+    const int left = std::max(sourceX, 0), top = std::max(sourceY, 0);
+    const int right = std::min(sourceX + width, stripWidth);
+    const int bottom = std::min(sourceY + height, stripHeight);
+    if (right <= left || bottom <= top)
+        return {};
+    return {left - sourceX, top - sourceY, left, top, right - left, bottom - top};
 }

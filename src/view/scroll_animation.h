@@ -28,3 +28,15 @@ inline constexpr int scrollPauseMs = 10;
 // the screen; workArea: the screen minus task bars (the copy is clipped to it).
 ScrollPlan planScroll(int sheetHeight, int sheetWidth, int clientHeight, int newPosition,
                       int oldPosition, const ScreenRect& client, const ScreenRect& workArea);
+
+// The part of a frame's source rectangle (x, y, width, height in the strip)
+// that lies on the strip, and where it goes in the frame. Rows or columns
+// past the strip stay background; the rest keeps its place.
+struct FramePiece {
+    int destX = 0, destY = 0;
+    int sourceX = 0, sourceY = 0;
+    int width = 0, height = 0;   // 0 when nothing of the strip is in the frame
+    bool operator==(const FramePiece&) const = default;
+};
+FramePiece framePiece(int stripWidth, int stripHeight, int sourceX, int sourceY, int width,
+                      int height);

@@ -9,6 +9,7 @@
 #include <QMouseEvent>
 #include <QMimeData>
 #include <QPainter>
+#include <QWheelEvent>
 
 SheetEdit::SheetEdit(int offset, bool editable, QWidget* parent)
     : QPlainTextEdit(parent), offset_(offset)
@@ -127,6 +128,36 @@ void PageSlider::paintEvent(QPaintEvent* event)
     QSlider::paintEvent(event);
 }
 
+void PageSlider::wheelEvent(QWheelEvent* event)
+{
+    event->accept();
+    wheelRemainder_ += event->angleDelta().y();
+    while (wheelRemainder_ >= 120 || wheelRemainder_ <= -120) {
+        const bool down = wheelRemainder_ < 0;   // towards the newest memo
+        wheelRemainder_ += down ? 120 : -120;
+        triggerAction(down ? SliderSingleStepAdd : SliderSingleStepSub);
+    }
+}
+
+void PageSlider::keyPressEvent(QKeyEvent* event)
+{
+    // The inverted controls that make Down go to the newest memo would turn
+    // Right round as well; on a vertical track both go the same way.
+    if (event->modifiers() == Qt::NoModifier || event->modifiers() == Qt::KeypadModifier) {
+        if (event->key() == Qt::Key_Right) {
+            triggerAction(SliderSingleStepAdd);
+            event->accept();
+            return;
+        }
+        if (event->key() == Qt::Key_Left) {
+            triggerAction(SliderSingleStepSub);
+            event->accept();
+            return;
+        }
+    }
+    QSlider::keyPressEvent(event);
+}
+
 ShadowShape::ShadowShape(QWidget* parent) : QWidget(parent)
 {
     setAttribute(Qt::WA_OpaquePaintEvent);
@@ -152,4 +183,28 @@ void ShadowShape::mousePressEvent(QMouseEvent* event)
     event->accept();
     if (event->button() == Qt::LeftButton)
         Q_EMIT pressed();
+}
+
+void SearchBox::focusInEvent(QFocusEvent* event)
+{
+    QLineEdit::focusInEvent(event);
+    if (event->reason() != Qt::ActiveWindowFocusReason && event->reason() != Qt::PopupFocusReason)
+        Q_EMIT focusEntered();
+}
+
+void SearchBox::focusOutEvent(QFocusEvent* event)
+{
+    QLineEdit::focusOutEvent(event);
+    if (event->reason() != Qt::ActiveWindowFocusReason && event->reason() != Qt::PopupFocusReason)
+        Q_EMIT focusLeft();
+}
+
+void SearchBox::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        event->accept();
+        Q_EMIT escapePressed();
+        return;
+    }
+    QLineEdit::keyPressEvent(event);
 }

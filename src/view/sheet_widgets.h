@@ -3,6 +3,7 @@
 // drop shadow.
 
 #include <QColor>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QSlider>
 #include <QWidget>
@@ -43,6 +44,13 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    // One page per notch, whatever the desktop's lines-per-notch setting.
+    void wheelEvent(QWheelEvent* event) override;
+    // Right and Down both move towards the newest memo.
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    int wheelRemainder_ = 0;
 };
 
 class ShadowShape final : public QWidget {
@@ -62,4 +70,22 @@ protected:
 
 private:
     QColor brush_{0x55, 0x55, 0x55};
+};
+
+// The search box: tells the window when it gains and loses the focus within
+// the window, and when Escape asks to go back to the sheet.
+class SearchBox final : public QLineEdit {
+    Q_OBJECT
+public:
+    using QLineEdit::QLineEdit;
+
+Q_SIGNALS:
+    void focusEntered();
+    void focusLeft();
+    void escapePressed();
+
+protected:
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 };

@@ -26,6 +26,7 @@ TEST_F(MainWindow, NewUserGetsDefaultSettingsSampleMemosAndTheBlankSheet)
     EXPECT_EQ(control<QSlider>("barPosi")->maximum(), 3);
     EXPECT_EQ(control<QSlider>("barPosi")->value(), 3);
     EXPECT_EQ(labelText("labPage"), "3/3");
+    EXPECT_EQ(control<QLabel>("labPage")->font().pixelSize(), 12);
     EXPECT_TRUE(sheet("memMemo0")->toPlainText().isEmpty());
     EXPECT_EQ(sheet("memMemoM1")->toPlainText(), "sample two");
 }

@@ -114,6 +114,10 @@ TEST_F(Paging, SliderKeysMoveTowardsTheNewestMemo)
     EXPECT_EQ(window->position(), 11);
     QTest::keyClick(slider(), Qt::Key_End);
     EXPECT_EQ(window->position(), 31);
+    QTest::keyClick(slider(), Qt::Key_Left);
+    EXPECT_EQ(window->position(), 30);
+    QTest::keyClick(slider(), Qt::Key_Right);   // like Down on a vertical track
+    EXPECT_EQ(window->position(), 31);
 }
 
 TEST_F(Paging, ForwardOntoTheBlankSheetResetsTheLowerCurrentSheet)
@@ -196,13 +200,26 @@ TEST_F(Paging, WheelOverAShadowPagesAndOverASheetScrollsItsText)
     QApplication::processEvents();
     wheel(sheet("memMemo0")->viewport(), -1);
     EXPECT_EQ(window->position(), 4);
-    EXPECT_GT(bar->value(), 0);
+    // Three lines of its own, and the platform's scroll besides.
+    EXPECT_EQ(bar->value(), 3 + QApplication::wheelScrollLines());
 
     // Over the lower look-only sheet the wheel neither pages nor scrolls it.
     sheet("memMemoP2")->setPlainText(longText);
     wheel(sheet("memMemoP2")->viewport(), -1);
     EXPECT_EQ(window->position(), 4);
     EXPECT_EQ(sheet("memMemoP2")->verticalScrollBar()->value(), 0);
+}
+
+TEST_F(Paging, TheWheelOverTheFocusedSliderMovesOnePagePerNotch)
+{
+    prepare(1, 10);
+    slider()->setValue(2);
+    slider()->setFocus();
+    QApplication::processEvents();
+    wheel(slider(), -1);
+    EXPECT_EQ(window->position(), 3);
+    wheel(slider(), 2);
+    EXPECT_EQ(window->position(), 1);
 }
 
 TEST_F(Paging, TabIsTextAndTheFocusKeysWalkTheSheetsThenTheSlider)

@@ -139,6 +139,24 @@ TEST_F(SettingsWindow, AStoredSheetCountOfZeroShowsOneSheet)
     EXPECT_EQ(window->settings().sheetCount, 1);
 }
 
+TEST_F(SettingsWindow, ClosingThePanelLeavesTheFocusAndTheCurrentSheetWhereTheyWere)
+{
+    prepare(2, 7);
+    auto* slider = control<QSlider>("barPosi");
+    slider->setValue(7);
+    slider->setFocus();
+    QApplication::processEvents();
+    ASSERT_EQ(labelText("labPage"), "7/8");
+    for (const bool withOk : {false, true}) {
+        open();
+        withOk ? ok() : cancel();
+        EXPECT_TRUE(slider->hasFocus());
+        EXPECT_EQ(window->currentSlot(), 0);
+        EXPECT_EQ(labelText("labPage"), "7/8");
+        EXPECT_EQ(sheet("memMemoM1")->palette().color(QPalette::Base), QColor(Qt::white));
+    }
+}
+
 TEST_F(SettingsWindow, AlwaysOnTopSetsTheWindowFlag)
 {
     prepare();
@@ -214,6 +232,19 @@ TEST_F(SettingsWindow, TheInputMethodIsOpenedOnSheetFocusOnlyWhenAsked)
     sheet("memMemo0")->setFocus();
     QApplication::processEvents();
     EXPECT_EQ(platform->inputMethodRequests, 2);
+}
+
+TEST_F(SettingsWindow, ASettingsFileThatCannotBeWrittenAtOkIsReportedOnceAndEnds)
+{
+    prepare();
+    open();
+    // A folder where info.dat should be: it cannot be written, whoever runs the test.
+    ASSERT_TRUE(QFile::remove(home.settingsFile()));
+    ASSERT_TRUE(QDir().mkpath(home.settingsFile()));
+    prompter.expect(Prompt::AppError);
+    ok();
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_EQ(prompter.asked().size(), 1);
 }
 
 TEST_F(SettingsWindow, ASettingsFileThatCannotBeWrittenEndsTheProgramAfterTheMessage)

@@ -51,6 +51,34 @@ protected:
     }
 };
 
+// The tray host starts after the program, as a desktop panel may at log-on.
+class LateTray : public Tray {
+protected:
+    void SetUp() override
+    {
+        if (qEnvironmentVariableIsEmpty("DISPLAY"))
+            GTEST_SKIP() << "no X server: run under xvfb-run for the tray tests";
+        if (QStandardPaths::findExecutable("trayer").isEmpty())
+            GTEST_SKIP() << "no tray host: install trayer for the tray tests";
+        if (QSystemTrayIcon::isSystemTrayAvailable())
+            GTEST_SKIP() << "a tray is already up on this display";
+    }
+};
+
+TEST_F(LateTray, ATrayThatComesUpLaterGetsTheIcon)
+{
+    startWithRealTray();
+    ASSERT_TRUE(window->isVisible());
+    EXPECT_FALSE(window->trayIconVisible());
+
+    host.start("trayer", {"--edge", "bottom", "--align", "right", "--widthtype", "pixel",
+                          "--width", "120", "--height", "24"});
+    ASSERT_TRUE(host.waitForStarted());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return window->trayIconVisible(); }, 10000));
+    EXPECT_FALSE(window->close());   // now it hides in the tray
+    EXPECT_FALSE(window->isVisible());
+}
+
 TEST_F(Tray, TheCloseBoxHidesTheWindowInTheTrayAndTheTrayBringsItBack)
 {
     startWithRealTray();

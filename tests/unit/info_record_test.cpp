@@ -302,6 +302,18 @@ TEST(InfoRecordFields, TextWithoutZeroEndsAtItsField)
     EXPECT_EQ(record.version(), QStringLiteral("3.22.3.22.3.22.3"));
 }
 
+TEST(InfoRecordFields, AFolderWithoutItsSeparatorGetsOne)
+{
+    InfoRecord record = InfoRecord::defaults(QStringLiteral("/x/"));
+    for (const char* folder : {"/home/u/memo", "/home/u/memo/", "/"}) {
+        ASSERT_TRUE(record.setMemoFolder(QString::fromLatin1(folder)));
+        const QString expected = QString::fromLatin1(folder).endsWith('/')
+                                     ? QString::fromLatin1(folder)
+                                     : QString::fromLatin1(folder) + '/';
+        EXPECT_EQ(record.toSettings().memoFolder, expected) << folder;
+    }
+}
+
 struct StoreCase {
     const char* name;
     Settings settings;

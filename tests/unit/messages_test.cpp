@@ -1,4 +1,7 @@
 #include "app/messages.h"
+#include "app/qt_translation.h"
+
+#include <QCoreApplication>
 
 #include <gtest/gtest.h>
 
@@ -38,4 +41,14 @@ TEST(Messages, NoPrinterIsAnErrorWithOneOkButtonAndNoIcon)
     EXPECT_EQ(m.caption, QStringLiteral("エラー"));
     EXPECT_EQ(m.buttons, Buttons::Ok);
     EXPECT_EQ(m.icon, Icon::None);
+}
+
+TEST(QtTexts, QtsOwnButtonsSpeakJapanese)
+{
+    int argc = 1;
+    char name[] = "messages-test";
+    char* argv[] = {name, nullptr};
+    QCoreApplication app(argc, argv);
+    ASSERT_TRUE(installQtJapanese(app));
+    EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel"), QStringLiteral("キャンセル"));
 }

@@ -40,8 +40,27 @@ public:
     {
         if (!QFileInfo(path).isFile())
             return false;
+        // Qt makes the home trash only when its parent folders exist, and
+        // otherwise moves the file to a "files" folder under the working
+        // directory and calls that success.
+        const QString trash =
+            QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
+            QStringLiteral("/Trash");
+        if (!QFileInfo(trash).isDir() && QDir().mkpath(trash))
+            QFile::setPermissions(trash, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        QDir().mkpath(trash + QStringLiteral("/files"));
+        QDir().mkpath(trash + QStringLiteral("/info"));
         QFile file(path);
-        return file.moveToTrash();
+        if (!file.moveToTrash())
+            return false;
+        const QFileInfo moved(file.fileName());
+        const QDir files = moved.dir();
+        if (moved.isAbsolute() && moved.isFile() && files.dirName() == QLatin1String("files") &&
+            QFileInfo(files.absoluteFilePath(QStringLiteral("../info"))).isDir())
+            return true;
+        // Wherever that was, it is no trash: the memo goes back.
+        QFile::rename(moved.absoluteFilePath(), path);
+        return false;
     }
     bool removeFile(const QString& path) override { return QFile::remove(path); }
     void openInputMethod() override
