@@ -3,16 +3,24 @@
 # Sourced by scripts/run and scripts/test.
 set -euo pipefail
 
+# The program alone (scripts/run).
 pirupo_build_packages=(
   cmake ninja-build g++ pkg-config
   qt6-base-dev qt6-base-dev-tools qt6-svg-dev libqt6svg6 qt6-qpa-plugins
-  libgl-dev libgtest-dev libbenchmark-dev
-  fonts-ipafont-gothic fonts-noto-cjk qt6-translations-l10n
+  qt6-translations-l10n libgl-dev
+  fonts-ipafont-gothic fonts-noto-cjk
 )
+# The tests and benchmarks (scripts/test): the Wayland, accessibility-tree and
+# desktop-file checks need weston, AT-SPI and the validators.
 pirupo_test_packages=(
+  libgtest-dev libbenchmark-dev
   xvfb xauth trayer x11-utils imagemagick dbus-x11
   poppler-utils cups-daemon cups-client openssl
+  weston qt6-wayland dbus-daemon at-spi2-core python3 python3-pyatspi gir1.2-atspi-2.0
+  desktop-file-utils appstream
 )
+# The .deb (scripts/package).
+pirupo_package_packages=(dpkg-dev file lintian)
 
 pirupo_install_missing() {
   local wanted=("$@") missing=() p
@@ -29,8 +37,9 @@ pirupo_install_missing() {
   "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -q "${missing[@]}"
 }
 
+# pirupo_build ROOT [CMAKE-ARGS...]: configures and builds ROOT/build.
 pirupo_build() {
-  local root="$1"
-  cmake -S "$root" -B "$root/build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+  local root="$1"; shift
+  cmake -S "$root" -B "$root/build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
   cmake --build "$root/build" --parallel "$(nproc)"
 }

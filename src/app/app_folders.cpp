@@ -1,5 +1,6 @@
 #include "app/app_folders.h"
 
+#include "app/sample_memos.h"
 #include "platform/file_times.h"
 #include "platform/platform_services.h"
 
@@ -18,7 +19,7 @@ AppFolders prepareAppFolders(const PlatformServices& platform, const QString& ex
     if (!QFileInfo::exists(memoFolder)) {
         // Only a new memo folder is filled: a user who deleted every memo keeps it empty.
         if (QDir().mkpath(memoFolder))
-            copyFolderFiles(exeFolder + QStringLiteral("memo/"), f.defaultMemoFolder);
+            copyFolderFiles(sampleMemoFolder(exeFolder), f.defaultMemoFolder);
     }
     return f;
 }

@@ -244,6 +244,20 @@ void TfrmPirupoMemo::setUpFontsAndCaptions()
     btnCamera_->setToolTip(QStringLiteral("zavev"));
     btnPrint_->setToolTip(QStringLiteral("印刷"));
     btnDelete_->setToolTip(QStringLiteral("削除"));
+    // Screen readers name the controls that show only an icon, a sheet or a track.
+    static const char* const sheetNames[slotCount] = {"前々のメモ", "前のメモ", "メモ", "次のメモ",
+                                                      "次々のメモ"};
+    for (size_t s = 0; s < mem_.size(); ++s)
+        mem_[s]->setAccessibleName(QString::fromUtf8(sheetNames[s]));
+    btnPrev_->setAccessibleName(QStringLiteral("前ページ"));
+    btnNext_->setAccessibleName(QStringLiteral("次ページ"));
+    btnSchPrev_->setAccessibleName(QStringLiteral("前検索"));
+    btnSchNext_->setAccessibleName(QStringLiteral("次検索"));
+    btnCamera_->setAccessibleName(QStringLiteral("zavev"));
+    btnPrint_->setAccessibleName(QStringLiteral("印刷"));
+    btnDelete_->setAccessibleName(QStringLiteral("削除"));
+    barPosi_->setAccessibleName(QStringLiteral("ページ"));
+    edtSearch_->setAccessibleName(QStringLiteral("検索"));
     popMenu_->findChild<QAction*>(QStringLiteral("Close1"))->setText(QStringLiteral("ぴるぽメモⅢの終了"));
     popMenu_->findChild<QAction*>(QStringLiteral("Open1"))->setText(QStringLiteral("ぴるぽメモⅢを開く"));
     // Actions are children of the menu, so the order of captions above is free.

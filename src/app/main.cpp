@@ -1,5 +1,6 @@
 #include "app/Pmmain.h"
 #include "app/app_folders.h"
+#include "app/command_line.h"
 #include "app/launch_decision.h"
 #include "app/qt_translation.h"
 #include "platform/platform_services.h"
@@ -8,8 +9,10 @@
 #include "platform/single_instance.h"
 
 #include <QApplication>
+#include <QFileInfo>
 #include <QSessionManager>
 
+#include <cstdio>
 #include <exception>
 #include <functional>
 
@@ -40,11 +43,34 @@ public:
 
 int main(int argc, char* argv[])
 {
+    // --help and --version answer on the terminal, with or without a display,
+    // and never reach a running instance.
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    const CommandLineRequest request = parseCommandLine(arguments);
+    if (request.action == CommandLineRequest::Action::PrintAndExit) {
+        std::fputs(request.text.toLocal8Bit().constData(), stdout);
+        return 0;
+    }
+
     PirupoApplication app(argc, argv);
     const bool manualStart = isManualStart(QCoreApplication::arguments());
     QApplication::setApplicationName(QStringLiteral("pirupomemo"));
+    QGuiApplication::setDesktopFileName(QStringLiteral("pirupomemo"));
     QApplication::setQuitOnLastWindowClosed(false);
     installQtJapanese(app);
+
+    auto platform = makePlatformServices();
+    const QString exeFolder = QCoreApplication::applicationDirPath() + QLatin1Char('/');
+    if (!manualStart) {
+        // A log-on launch for a user who never ran the program: nothing to
+        // resume, and no folders or sample memos to make behind their back.
+        const AppFolders layout = folderLayout(platform->osMajorVersion(), exeFolder,
+                                               platform->appDataFolder(), platform->documentsFolder());
+        if (!QFileInfo::exists(layout.dataFolder + QStringLiteral("info.dat")))
+            return 0;
+    }
 
     auto guard = std::make_unique<InstanceGuard>(QStringLiteral("zomemo"));
     if (!guard->createdNew()) {
@@ -52,7 +78,6 @@ int main(int argc, char* argv[])
         return 0;
     }
 
-    auto platform = makePlatformServices();
     SystemClock clock;
     QtPrompter prompter;
     MainWindowDeps deps;
@@ -60,7 +85,7 @@ int main(int argc, char* argv[])
     deps.clock = &clock;
     deps.platform = platform.get();
     deps.fileOps = &realFileOps();
-    deps.folders = prepareAppFolders(*platform, QCoreApplication::applicationDirPath() + QLatin1Char('/'));
+    deps.folders = prepareAppFolders(*platform, exeFolder);
     deps.manualStart = manualStart;
 
     TfrmPirupoMemo window(deps);

@@ -1,6 +1,7 @@
 // The settings panel's actions and the window options it switches.
 #include "app/Pmmain.h"
 
+#include "app/autostart_entry.h"
 #include "app/messages.h"
 #include "app/settings_panel.h"
 #include "platform/cp932.h"
@@ -49,6 +50,7 @@ bool TfrmPirupoMemo::saveSettings()
     const QPoint topLeft = pos();
     info_.setWindowRect({topLeft.y(), topLeft.x(), height() + assumedFrameExtraHeight,
                          width() + assumedFrameExtraWidth});
+    syncLogOnStart(settings_.autoStart);
     return saveSettingsFile(settingsFile_, info_) == SettingsFileResult::Ok;
 }
 

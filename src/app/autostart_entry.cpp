@@ -1,0 +1,97 @@
+#include "app/autostart_entry.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QStandardPaths>
+
+namespace {
+
+// Seconds after log-on, so the panel's tray is up before the program asks for it.
+constexpr int logOnDelaySeconds = 5;
+
+// A value of the "string" type: backslashes are the file format's escapes.
+QString escapeString(const QString& text)
+{
+    QString out = text;
+    out.replace(QLatin1Char('\\'), QStringLiteral("\\\\"));
+    return out;
+}
+
+// One argument of an Exec line: quoted when it holds a reserved character,
+// with ", `, $ and \ escaped inside the quotes; % is doubled everywhere.
+QString execArgument(const QString& arg)
+{
+    static const QString reserved = QStringLiteral(" \t\"'\\><~|&;$*?#()`");
+    bool quote = arg.isEmpty();
+    for (const QChar c : arg)
+        quote = quote || reserved.contains(c);
+    QString out;
+    for (const QChar c : arg) {
+        if (c == QLatin1Char('%'))
+            out += QStringLiteral("%%");
+        else if (quote && (c == QLatin1Char('"') || c == QLatin1Char('`') ||
+                           c == QLatin1Char('$') || c == QLatin1Char('\\')))
+            out += QLatin1Char('\\') + c;
+        else
+            out += c;
+    }
+    return quote ? QLatin1Char('"') + out + QLatin1Char('"') : out;
+}
+
+} // namespace
+
+QString autostartEntryPath(const QString& configHome)
+{
+    return configHome + QStringLiteral("/autostart/pirupomemo.desktop");
+}
+
+QByteArray autostartEntryText(const QString& program)
+{
+    if (program.isEmpty() || program.contains(QLatin1Char('\n')) || program.contains(QLatin1Char('\r')))
+        return {};
+    const QString text =
+        QStringLiteral("[Desktop Entry]\n"
+                       "Type=Application\n"
+                       "Name=ぴるぽメモ Ⅲ\n"
+                       "Comment=Sticky memo stack, waiting in the tray\n"
+                       "Comment[ja]=付箋メモをトレイに常駐させる\n"
+                       "Exec=%1 startup\n"
+                       "TryExec=%2\n"
+                       "Icon=pirupomemo\n"
+                       "Terminal=false\n"
+                       "X-GNOME-Autostart-enabled=true\n"
+                       "X-GNOME-Autostart-Delay=%3\n")
+            .arg(escapeString(execArgument(program)), escapeString(program),
+                 QString::number(logOnDelaySeconds));
+    return text.toUtf8();
+}
+
+bool syncAutostartEntry(bool wanted, const QString& entryPath, const QString& program)
+{
+    if (!wanted)
+        return !QFileInfo::exists(entryPath) || QFile::remove(entryPath);
+    const QByteArray text = autostartEntryText(program);
+    if (text.isEmpty())
+        return false;
+    QFile current(entryPath);
+    if (current.open(QIODevice::ReadOnly) && current.readAll() == text)
+        return true;
+    current.close();
+    if (!QDir().mkpath(QFileInfo(entryPath).absolutePath()))
+        return false;
+    QSaveFile file(entryPath);
+    return file.open(QIODevice::WriteOnly) && file.write(text) == text.size() && file.commit();
+}
+
+bool syncLogOnStart(bool wanted)
+{
+    const QString configHome =
+        QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
+    if (configHome.isEmpty())
+        return false;
+    return syncAutostartEntry(wanted, autostartEntryPath(configHome),
+                              QCoreApplication::applicationFilePath());
+}
