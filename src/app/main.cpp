@@ -1,12 +1,14 @@
 #include "app/Pmmain.h"
 #include "app/app_folders.h"
 #include "app/launch_decision.h"
+#include "app/messages.h"
 #include "platform/platform_services.h"
 #include "platform/qt_prompter.h"
 #include "platform/shutdown_signals.h"
 #include "platform/single_instance.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QSessionManager>
 
 #include <exception>
@@ -35,6 +37,22 @@ public:
     }
 };
 
+// What a launch that can neither run nor hand over tells the user.
+QString startFailureReason(const InstanceGuard& guard)
+{
+    const QString lock = QDir::toNativeSeparators(guard.lockPath());
+    switch (guard.failure()) {
+    case InstanceGuard::Failure::NoPrivateFolder:
+        return QStringLiteral("ロックファイルを置く専用のフォルダを用意できません。");
+    case InstanceGuard::Failure::LockUnavailable:
+        return QStringLiteral("ロックファイルを取得できません。\r\n") + lock;
+    case InstanceGuard::Failure::NotAnswering:
+    case InstanceGuard::Failure::None:
+        break;
+    }
+    return QStringLiteral("起動中のぴるぽメモ Ⅲ が応答しません。\r\n") + lock;
+}
+
 } // namespace
 
 int main(int argc, char* argv[])
@@ -44,15 +62,31 @@ int main(int argc, char* argv[])
     QApplication::setApplicationName(QStringLiteral("pirupomemo"));
     QApplication::setQuitOnLastWindowClosed(false);
 
+    // Installed first, so a request during start-up is seen. Until start-up is
+    // over it is only noted, and ends whatever loop runs (a message box), so
+    // start-up finishes without waiting for answers; the program then ends.
+    ShutdownSignals sessionEnd;
+    TfrmPirupoMemo* running = nullptr;
+    bool endRequested = false;
+    QObject::connect(&sessionEnd, &ShutdownSignals::shutdownRequested, &app, [&] {
+        endRequested = true;
+        if (running)
+            running->saveForShutdown();
+        QCoreApplication::exit(0);
+    });
+
+    QtPrompter prompter;
     auto guard = std::make_unique<InstanceGuard>(QStringLiteral("zomemo"));
     if (!guard->createdNew()) {
-        guard->sendHandOver();
-        return 0;
+        if (guard->failure() == InstanceGuard::Failure::None && guard->sendHandOver())
+            return 0;
+        if (!endRequested)
+            prompter.ask(Prompt::StartFailed, messageFor(Prompt::StartFailed, {startFailureReason(*guard)}));
+        return 1;
     }
 
     auto platform = makePlatformServices();
     SystemClock clock;
-    QtPrompter prompter;
     MainWindowDeps deps;
     deps.prompter = &prompter;
     deps.clock = &clock;
@@ -65,11 +99,6 @@ int main(int argc, char* argv[])
     prompter.setOwner(&window);
     window.adoptInstanceGuard(std::move(guard));
     app.onException = [&window] { window.onAppException(); };
-    ShutdownSignals sessionEnd;
-    QObject::connect(&sessionEnd, &ShutdownSignals::shutdownRequested, &window, [&window] {
-        window.saveForShutdown();
-        QCoreApplication::exit(0);
-    });
     QObject::connect(&app, &QGuiApplication::commitDataRequest, &window,
                      [&window](QSessionManager&) { window.saveForShutdown(); });
 
@@ -81,9 +110,15 @@ int main(int argc, char* argv[])
         code = 1;
         break;
     case TfrmPirupoMemo::StartOutcome::Running:
+        if (endRequested) {
+            window.saveForShutdown();
+            break;
+        }
+        running = &window;
         code = QApplication::exec();
         break;
     }
+    running = nullptr;
     app.onException = nullptr;
     return code;
 }

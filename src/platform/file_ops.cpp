@@ -20,8 +20,8 @@ QString describe(FileOpError e)
 
 bool readWholeFile(const QString& path, QByteArray& out)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    QFile file;
+    if (!openRegularFile(file, path))
         return false;
     out = file.readAll();
     return file.error() == QFileDevice::NoError;

@@ -4,7 +4,7 @@
 
 TEST(Messages, EveryPromptHasItsText)
 {
-    for (int i = 0; i <= static_cast<int>(Prompt::NoPrinter); ++i) {
+    for (int i = 0; i <= static_cast<int>(Prompt::StartFailed); ++i) {
         const PromptText t = messageFor(static_cast<Prompt>(i));
         EXPECT_FALSE(t.text.isEmpty()) << i;
     }
@@ -38,4 +38,12 @@ TEST(Messages, NoPrinterIsAnErrorWithOneOkButtonAndNoIcon)
     EXPECT_EQ(m.caption, QStringLiteral("エラー"));
     EXPECT_EQ(m.buttons, Buttons::Ok);
     EXPECT_EQ(m.icon, Icon::None);
+}
+
+TEST(Messages, AFailedStartSaysWhyUnderAnErrorCaption)
+{
+    const PromptText m = messageFor(Prompt::StartFailed, {QStringLiteral("理由")});
+    EXPECT_EQ(m.text, QStringLiteral("ぴるぽメモ Ⅲ を起動できません。\r\n理由"));
+    EXPECT_EQ(m.caption, QStringLiteral("エラー"));
+    EXPECT_EQ(m.buttons, Buttons::Ok);
 }
