@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <ostream>
 #include <csignal>
 #include <fcntl.h>
 #include <linux/fs.h>
@@ -134,6 +135,8 @@ struct BadInput {
     int exitCode;     // after SIGTERM
 };
 
+void PrintTo(const BadInput& c, std::ostream* os) { *os << c.name; }
+
 InfoRecord withWindow(InfoRecord r, int top, int left, int height, int width)
 {
     r.setWindowRect(WindowRect{top, left, height, width});
@@ -195,7 +198,7 @@ const BadInput badInputs[] = {
          leaveJournal(t, memo);
          makeFifo(memo);
      },
-     Outcome::Runs, Prompt::AppError, 0},
+     Outcome::Reports, Prompt::LoadFailed, 0},
     {"JournalIsAPipe",
      [](HostileStart& t) { makeFifo(t.home.dataFolder() + "memo-0123456789abcdef.journal"); },
      Outcome::Runs, Prompt::AppError, 0},

@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <fcntl.h>
 #include <linux/fs.h>
 #include <sys/ioctl.h>
@@ -128,6 +130,8 @@ const FolderCase folderCases[] = {
      FolderCase::Cache},
 };
 
+void PrintTo(const FolderCase& c, std::ostream* os) { *os << c.name; }
+
 class LockFolder : public InstanceGuardTest, public testing::WithParamInterface<FolderCase> {};
 
 TEST_P(LockFolder, IsOneOnlyThisUserCanEnter)
@@ -229,6 +233,8 @@ const LockCase brokenLocks[] = {
                           QSysInfo::machineHostName().toUtf8() + "\n");
      }},
 };
+
+void PrintTo(const LockCase& c, std::ostream* os) { *os << c.name; }
 
 class BrokenLock : public InstanceGuardTest, public testing::WithParamInterface<LockCase> {};
 

@@ -713,6 +713,8 @@ const PipeCase pipeCases[] = {
      }},
 };
 
+void PrintTo(const PipeCase& c, std::ostream* os) { *os << c.name; }
+
 class PipeInPlace : public SaveTest, public testing::WithParamInterface<PipeCase> {};
 
 TEST_P(PipeInPlace, IsRefusedWithoutWaiting)
