@@ -1,6 +1,7 @@
 #include "app/info_record.h"
 
 #include "platform/cp932.h"
+#include "platform/file_ops.h"
 
 #include <QFile>
 #include <QSaveFile>
@@ -175,8 +176,9 @@ SettingsFileResult loadSettingsFile(const QString& settingsFile, const QString& 
         created = true;
     }
 
-    QFile file(settingsFile);
-    if (!file.open(QIODevice::ReadOnly))
+    // A pipe or device under that name would block start-up forever.
+    QFile file;
+    if (!openRegularFile(file, settingsFile))
         return SettingsFileResult::ReadFailed;
     QByteArray data;
     while (data.size() < InfoRecord::size) {

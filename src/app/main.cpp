@@ -3,6 +3,7 @@
 #include "app/command_line.h"
 #include "app/launch_decision.h"
 #include "app/qt_translation.h"
+#include "app/messages.h"
 #include "platform/platform_services.h"
 #include "platform/qt_prompter.h"
 #include "platform/shutdown_signals.h"
@@ -10,6 +11,7 @@
 
 #include <QApplication>
 #include <QFileInfo>
+#include <QDir>
 #include <QSessionManager>
 
 #include <cstdio>
@@ -38,6 +40,22 @@ public:
         return false;
     }
 };
+
+// What a launch that can neither run nor hand over tells the user.
+QString startFailureReason(const InstanceGuard& guard)
+{
+    const QString lock = QDir::toNativeSeparators(guard.lockPath());
+    switch (guard.failure()) {
+    case InstanceGuard::Failure::NoPrivateFolder:
+        return QStringLiteral("ロックファイルを置く専用のフォルダを用意できません。");
+    case InstanceGuard::Failure::LockUnavailable:
+        return QStringLiteral("ロックファイルを取得できません。\r\n") + lock;
+    case InstanceGuard::Failure::NotAnswering:
+    case InstanceGuard::Failure::None:
+        break;
+    }
+    return QStringLiteral("起動中のぴるぽメモ Ⅲ が応答しません。\r\n") + lock;
+}
 
 } // namespace
 
@@ -72,14 +90,30 @@ int main(int argc, char* argv[])
             return 0;
     }
 
+    // Installed first, so a request during start-up is seen. Until start-up is
+    // over it is only noted, and ends whatever loop runs (a message box), so
+    // start-up finishes without waiting for answers; the program then ends.
+    ShutdownSignals sessionEnd;
+    TfrmPirupoMemo* running = nullptr;
+    bool endRequested = false;
+    QObject::connect(&sessionEnd, &ShutdownSignals::shutdownRequested, &app, [&] {
+        endRequested = true;
+        if (running)
+            running->saveForShutdown();
+        QCoreApplication::exit(0);
+    });
+
+    QtPrompter prompter;
     auto guard = std::make_unique<InstanceGuard>(QStringLiteral("zomemo"));
     if (!guard->createdNew()) {
-        guard->sendHandOver();
-        return 0;
+        if (guard->failure() == InstanceGuard::Failure::None && guard->sendHandOver())
+            return 0;
+        if (!endRequested)
+            prompter.ask(Prompt::StartFailed, messageFor(Prompt::StartFailed, {startFailureReason(*guard)}));
+        return 1;
     }
 
     SystemClock clock;
-    QtPrompter prompter;
     MainWindowDeps deps;
     deps.prompter = &prompter;
     deps.clock = &clock;
@@ -92,11 +126,6 @@ int main(int argc, char* argv[])
     prompter.setOwner(&window);
     window.adoptInstanceGuard(std::move(guard));
     app.onException = [&window] { window.onAppException(); };
-    ShutdownSignals sessionEnd;
-    QObject::connect(&sessionEnd, &ShutdownSignals::shutdownRequested, &window, [&window] {
-        window.saveForShutdown();
-        QCoreApplication::exit(0);
-    });
     QObject::connect(&app, &QGuiApplication::commitDataRequest, &window,
                      [&window](QSessionManager&) { window.saveForShutdown(); });
 
@@ -108,9 +137,15 @@ int main(int argc, char* argv[])
         code = 1;
         break;
     case TfrmPirupoMemo::StartOutcome::Running:
+        if (endRequested) {
+            window.saveForShutdown();
+            break;
+        }
+        running = &window;
         code = QApplication::exec();
         break;
     }
+    running = nullptr;
     app.onException = nullptr;
     return code;
 }

@@ -44,6 +44,8 @@ const Message messages[] = {
      "コピーされたファイルを編集中のメモで上書きします。\r\nよろしいですか？", "", Buttons::YesNo,
      Icon::Warning},
     {Prompt::NoPrinter, "プリンターが接続されていません。", error, Buttons::Ok, Icon::None},
+    {Prompt::StartFailed, "ぴるぽメモ Ⅲ を起動できません。\r\n%1", error, Buttons::Ok,
+     Icon::Critical},
 };
 
 // One pass, so a path holding "%2" stays as it is.

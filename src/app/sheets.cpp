@@ -138,7 +138,10 @@ bool TfrmPirupoMemo::saveSheet(int offset)
             ? memofile::writeMemo(*deps_.fileOps, deps_.folders.dataFolder, entry.path, bytes)
             : memofile::createMemo(*deps_.fileOps, entry.path, bytes);
     if (!result.ok()) {
-        reportUnsavedSheet(entry.path, describe(result.error));
+        // The message names what could not be written: the memo, or the
+        // folder of its save journal.
+        reportUnsavedSheet(result.where.isEmpty() ? entry.path : result.where,
+                           describe(result.error));
         return false;
     }
     stack_.setModified(offset, false);

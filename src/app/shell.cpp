@@ -5,9 +5,11 @@
 #include "app/launch_decision.h"
 #include "app/settings_panel_state.h"
 #include "app/settings_panel.h"
+#include "app/window_placement.h"
 #include "advert/advert_banner.h"
 #include "platform/cp932.h"
 #include "platform/platform_services.h"
+#include "platform/screens.h"
 #include "platform/single_instance.h"
 #include "store/memo_file.h"
 #include "view/sheet_widgets.h"
@@ -65,7 +67,7 @@ TfrmPirupoMemo::StartOutcome TfrmPirupoMemo::FormCreate()
         cp932::encode(deps_.folders.defaultMemoFolder))
         settings_.memoFolder = deps_.folders.defaultMemoFolder;
 
-    const WindowRect rect = info_.windowRect();
+    const WindowRect rect = keepOnScreen(info_.windowRect(), availableScreenAreas());
     if (rect.height != 0) {
         move(rect.left, rect.top);
         resize(std::max(1, rect.width - assumedFrameExtraWidth),

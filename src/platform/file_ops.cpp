@@ -1,4 +1,5 @@
 #include "platform/file_ops.h"
+#include "platform/regular_file.h"
 
 #include <QFile>
 
@@ -20,9 +21,5 @@ QString describe(FileOpError e)
 
 bool readWholeFile(const QString& path, QByteArray& out)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return false;
-    out = file.readAll();
-    return file.error() == QFileDevice::NoError;
+    return readRegularFile(path, out);
 }

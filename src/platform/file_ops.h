@@ -7,6 +7,8 @@
 #include <QString>
 #include <cstdint>
 
+class QFile;
+
 enum class FileOpError { None, Io, NoSpace, Access, Exists, NotFound, ShortWrite, Other };
 
 QString describe(FileOpError e);
@@ -40,5 +42,9 @@ public:
 // The real file system (POSIX on Linux, Win32 on Windows).
 FileOps& realFileOps();
 
-// Reads a whole file; false when it cannot be read.
+// Opens `path` for reading only when it is a regular file. A pipe or device is
+// refused without being waited on (opening a pipe blocks until a writer comes).
+bool openRegularFile(QFile& file, const QString& path);
+
+// Reads a whole regular file; false when it cannot be read or is no plain file.
 bool readWholeFile(const QString& path, QByteArray& out);

@@ -1,9 +1,14 @@
 #include "platform/qt_prompter.h"
 
+#include <QLoggingCategory>
 #include <QMessageBox>
 
-Answer QtPrompter::ask(Prompt, const PromptText& what)
+Q_LOGGING_CATEGORY(promptLog, "pirupomemo.prompt", QtWarningMsg)
+
+Answer QtPrompter::ask(Prompt id, const PromptText& what)
 {
+    // Lets a test that runs the program see which message is waiting for an answer.
+    qCInfo(promptLog, "message box %d: %s", static_cast<int>(id), qUtf8Printable(what.text));
     QMessageBox box(owner_);
     box.setTextFormat(Qt::PlainText);
     QString text = what.text;

@@ -12,7 +12,8 @@ public:
     ~ShutdownSignals() override;
 
 Q_SIGNALS:
-    // On the user-interface thread, once.
+    // On the user-interface thread, for every request (a second SIGTERM
+    // while the first is being handled is reported again).
     void shutdownRequested();
 
 private:

@@ -1,7 +1,7 @@
 #pragma once
 // One running instance per user. The first instance holds a lock file and
-// listens on a local socket named after the guard; a later launch sends the
-// hand-over and ends.
+// listens on a local socket named after the guard, both in a folder only the
+// user can enter; a later launch sends the hand-over and ends.
 
 #include <QLockFile>
 #include <QObject>
@@ -13,15 +13,31 @@ class QLocalServer;
 class InstanceGuard final : public QObject {
     Q_OBJECT
 public:
-    // `guardName` is "zomemo"; tests pass their own to stay apart.
-    explicit InstanceGuard(const QString& guardName, QObject* parent = nullptr);
+    enum class Failure {
+        None,
+        NoPrivateFolder, // no folder only this user can enter for the lock
+        LockUnavailable, // the lock can neither be taken nor cleared away
+        NotAnswering,    // a running instance holds the lock but does not answer
+    };
+
+    // `guardName` is "zomemo"; tests pass their own to stay apart. Waits at
+    // most `answerTimeoutMs` for an instance that holds the lock to answer.
+    explicit InstanceGuard(const QString& guardName, QObject* parent = nullptr,
+                           int answerTimeoutMs = 3000);
     ~InstanceGuard() override;
 
     // True when this process is the first instance (it then listens).
     bool createdNew() const { return createdNew_; }
 
+    // Why this launch can neither run nor hand over; None for the first
+    // instance and for a second one that found the first answering.
+    Failure failure() const { return failure_; }
+
+    // The lock file (empty when no private folder could be had).
+    QString lockPath() const { return lockPath_; }
+
     // Second instance: tells the first to come to the front. False when the
-    // first could not be reached (it is still starting); the caller ends anyway.
+    // first could not be reached.
     bool sendHandOver(int timeoutMs = 2000);
 
 Q_SIGNALS:
@@ -29,9 +45,14 @@ Q_SIGNALS:
     void handOverReceived();
 
 private:
+    void acquire(int answerTimeoutMs);
+    bool clearUnreadableLock();
+    void listen();
+
     QString serverName_;
     QString lockPath_;
     std::unique_ptr<QLockFile> lock_;
     QLocalServer* server_ = nullptr;
     bool createdNew_ = false;
+    Failure failure_ = Failure::None;
 };

@@ -215,9 +215,9 @@ QString journalPathFor(const QString& journalFolder, const QString& memoPath)
                     QStringLiteral("memo-%1").arg(h, 16, 16, QLatin1Char('0')) + journalSuffix);
 }
 
-WriteResult failed(FileOpError error, const QString& step)
+WriteResult failed(FileOpError error, const QString& step, const QString& where)
 {
-    return WriteResult{error, step};
+    return WriteResult{error, step, where};
 }
 
 // Closes a handle on a path that already failed; its own error adds nothing.
@@ -237,10 +237,10 @@ WriteResult writeInPlace(FileOps& ops, const QString& path, const QByteArray& by
     FileOps::Handle h = FileOps::invalidHandle;
     FileOpError e = ops.openExisting(path, h);
     if (e != FileOpError::None)
-        return failed(e, QStringLiteral("メモを開く"));
+        return failed(e, QStringLiteral("メモを開く"), path);
     const auto step = [&](FileOpError error, const QString& name) {
         abandon(ops, h);
-        return failed(error, name);
+        return failed(error, name, path);
     };
     // Growing is where a full disk would stop the write halfway; ask first.
     if (bytes.size() > oldSize && (e = ops.reserve(h, bytes.size())) != FileOpError::None)
@@ -253,7 +253,7 @@ WriteResult writeInPlace(FileOps& ops, const QString& path, const QByteArray& by
         return step(e, QStringLiteral("メモの同期"));
     e = ops.close(h);
     if (e != FileOpError::None)
-        return failed(e, QStringLiteral("メモを閉じる"));
+        return failed(e, QStringLiteral("メモを閉じる"), path);
     return {};
 }
 
@@ -266,11 +266,11 @@ WriteResult putJournal(FileOps& ops, const QString& journalFolder, const QString
     FileOps::Handle h = FileOps::invalidHandle;
     FileOpError e = ops.createTruncate(temp, h);
     if (e != FileOpError::None)
-        return failed(e, QStringLiteral("ジャーナルの作成"));
+        return failed(e, QStringLiteral("ジャーナルの作成"), journalFolder);
     const auto step = [&](FileOpError error, const QString& name) {
         abandon(ops, h);
         ops.remove(temp);
-        return failed(error, name);
+        return failed(error, name, journalFolder);
     };
     // Reserving first reports a full disk as such rather than as a short write.
     if ((e = ops.reserve(h, image.size())) != FileOpError::None)
@@ -288,7 +288,7 @@ WriteResult putJournal(FileOps& ops, const QString& journalFolder, const QString
     // From here the new journal stands even if the folder sync fails: removing it
     // could also take away the only copy an earlier failed save relied on.
     if ((e = ops.syncFolder(journalFolder)) != FileOpError::None)
-        return failed(e, QStringLiteral("ジャーナルのフォルダの同期"));
+        return failed(e, QStringLiteral("ジャーナルのフォルダの同期"), journalFolder);
     return {};
 }
 
@@ -296,9 +296,9 @@ WriteResult dropJournal(FileOps& ops, const QString& journalFolder, const QStrin
 {
     FileOpError e = ops.remove(journalPath);
     if (e != FileOpError::None)
-        return failed(e, QStringLiteral("ジャーナルの削除"));
+        return failed(e, QStringLiteral("ジャーナルの削除"), journalFolder);
     if ((e = ops.syncFolder(journalFolder)) != FileOpError::None)
-        return failed(e, QStringLiteral("ジャーナルのフォルダの同期"));
+        return failed(e, QStringLiteral("ジャーナルのフォルダの同期"), journalFolder);
     return {};
 }
 
@@ -337,13 +337,13 @@ WriteResult createMemo(FileOps& ops, const QString& path, const QByteArray& byte
     FileOps::Handle h = FileOps::invalidHandle;
     FileOpError e = ops.createExclusive(path, h);
     if (e != FileOpError::None)
-        return failed(e, QStringLiteral("メモの作成"));
+        return failed(e, QStringLiteral("メモの作成"), path);
     // The file is ours alone; on failure it goes, so a retry under another name
     // does not leave a stray partial memo in the folder.
     const auto step = [&](FileOpError error, const QString& name) {
         abandon(ops, h);
         ops.remove(path);
-        return failed(error, name);
+        return failed(error, name, path);
     };
     if ((e = ops.writeAt(h, 0, bytes)) != FileOpError::None)
         return step(e, QStringLiteral("メモの書き込み"));

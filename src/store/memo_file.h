@@ -33,6 +33,9 @@ bool loadMemoBeginning(const QString& path, qint64 maxBytes, QString& text, bool
 struct WriteResult {
     FileOpError error = FileOpError::None;
     QString step;          // which step failed, for the message to the user
+    // What that step worked on: the memo file, or the folder of the journal
+    // (a full disk there is no fault of the memo's).
+    QString where;
     bool ok() const { return error == FileOpError::None; }
 };
 

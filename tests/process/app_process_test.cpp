@@ -1,5 +1,6 @@
 // The real program as a process: hand-over, log-on launches, signals.
 #include "app/info_record.h"
+#include "process/program.h"
 #include "support/temp_home.h"
 
 #include <QCoreApplication>
@@ -11,62 +12,6 @@
 #include <csignal>
 
 namespace {
-
-QCoreApplication& coreApp()
-{
-    static int argc = 1;
-    static char name[] = "process-tests";
-    static char* argv[] = {name, nullptr};
-    static auto* app = new QCoreApplication(argc, argv);
-    return *app;
-}
-
-class Program {
-public:
-    Program(const TempHome& home, QStringList args = {})
-    {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("HOME", home.root());
-        env.insert("XDG_CONFIG_HOME", home.configHome().chopped(1));
-        env.insert("XDG_RUNTIME_DIR", home.runtime());
-        env.insert("XDG_DATA_HOME", home.root() + "/data");
-        env.insert("QT_QPA_PLATFORM", "offscreen");
-        env.insert("QT_LOGGING_RULES", "pirupomemo.shell.info=true");
-        process_.setProcessEnvironment(env);
-        process_.setProcessChannelMode(QProcess::SeparateChannels);
-        process_.start(QStringLiteral(PIRUPOMEMO_EXE), args);
-    }
-    ~Program()
-    {
-        if (process_.state() != QProcess::NotRunning) {
-            process_.kill();
-            process_.waitForFinished(5000);
-        }
-    }
-    // Waits until the program has written `text` to its log.
-    bool waitFor(const QString& text, int ms = 20000)
-    {
-        QDeadlineTimer deadline(ms);
-        while (!log_.contains(text)) {
-            if (deadline.hasExpired() || process_.state() == QProcess::NotRunning) {
-                log_ += QString::fromLocal8Bit(process_.readAllStandardError());
-                return log_.contains(text);
-            }
-            process_.waitForReadyRead(100);
-            log_ += QString::fromLocal8Bit(process_.readAllStandardError());
-        }
-        return true;
-    }
-    bool finish(int ms = 20000) { return process_.waitForFinished(ms); }
-    void signal(int sig) { ::kill(static_cast<pid_t>(process_.processId()), sig); }
-    int exitCode() const { return process_.exitCode(); }
-    QProcess::ExitStatus exitStatus() const { return process_.exitStatus(); }
-    const QString& log() const { return log_; }
-
-private:
-    QProcess process_;
-    QString log_;
-};
 
 class ProgramProcess : public testing::Test {
 protected:

@@ -22,8 +22,9 @@ public:
         error_ = error;
     }
     void shortenWrite(int k) { shortWrite_ = k; }
-    // Every open of `path` fails with `error` until refused again with None, as
-    // for a read-only or immutable file, whoever runs the test.
+    // Every open of `path` (or of anything under it, for a folder ending with
+    // '/') fails with `error` until refused again with None, as for a
+    // read-only file or a full disk, whoever runs the test.
     void refusePath(const QString& path, FileOpError error = FileOpError::Access)
     {
         refusedPath_ = path;
@@ -40,7 +41,7 @@ public:
     {
         if (breaks("openExisting"))
             return error_;
-        if (refusal_ != FileOpError::None && path == refusedPath_)
+        if (refuses(path))
             return refusal_;
         return inner_.openExisting(path, out);
     }
@@ -48,7 +49,7 @@ public:
     {
         if (breaks("createExclusive"))
             return error_;
-        if (refusal_ != FileOpError::None && path == refusedPath_)
+        if (refuses(path))
             return refusal_;
         return inner_.createExclusive(path, out);
     }
@@ -56,7 +57,7 @@ public:
     {
         if (breaks("createTruncate"))
             return error_;
-        if (refusal_ != FileOpError::None && path == refusedPath_)
+        if (refuses(path))
             return refusal_;
         return inner_.createTruncate(path, out);
     }
@@ -119,6 +120,12 @@ public:
     }
 
 private:
+    bool refuses(const QString& path) const
+    {
+        return refusal_ != FileOpError::None &&
+               (path == refusedPath_ ||
+                (refusedPath_.endsWith(QLatin1Char('/')) && path.startsWith(refusedPath_)));
+    }
     bool breaks(const char* name)
     {
         log_.emplace_back(name);

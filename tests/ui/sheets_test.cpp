@@ -389,6 +389,21 @@ TEST_F(Sheets, AMemoThatCannotBeWrittenIsReportedAndKeptOnTheSheet)
     EXPECT_EQ(readFile(path), "new old");
 }
 
+TEST_F(Sheets, AFullDiskUnderTheDataFolderIsReportedWithThatFolder)
+{
+    writeSettings(1);
+    writeMemo("200001010000000.TXT", "old");
+    ASSERT_EQ(start(), TfrmPirupoMemo::StartOutcome::Running);
+    fileOps.refusePath(home.dataFolder(), FileOpError::NoSpace);
+    type(sheet("memMemoM1"), "new ");
+    prompter.expect(Prompt::SaveFailed);
+    EXPECT_FALSE(window->saveSheet(-1));
+    const QString text = prompter.asked().last().second.text;
+    EXPECT_TRUE(text.contains(QDir::toNativeSeparators(home.dataFolder().chopped(1)))) << text.toStdString();
+    EXPECT_FALSE(text.contains(QStringLiteral("200001010000000.TXT"))) << text.toStdString();
+    EXPECT_EQ(readFile(memo("200001010000000.TXT")), "old");
+}
+
 TEST_F(Sheets, AnUnreadableMemoIsReportedOnceAndItsSheetIsNotWritable)
 {
     writeSettings(3);

@@ -1,6 +1,7 @@
 // The 936-byte settings image and the info.dat file.
 
 #include "app/info_record.h"
+#include "support/pipe_guard.h"
 #include "support/temp_home.h"
 
 #include <QDir>
@@ -500,3 +501,15 @@ TEST_F(UnreplaceableFile, FailedSaveIsAWriteFailureAndKeepsTheOldFile)
 }
 
 } // namespace
+
+// A pipe under the file's name would hold start-up until someone writes to it.
+TEST_F(SettingsFile, APipeInPlaceOfTheFileIsAReadFailureWithoutWaiting)
+{
+    ASSERT_TRUE(makePipe(file()));
+    SettingsFileResult result = SettingsFileResult::Ok;
+    InfoRecord record;
+    EXPECT_TRUE(returnsWithoutWaitingOn(file(), [&] {
+        result = loadSettingsFile(file(), sampleFolder, record);
+    }));
+    EXPECT_EQ(result, SettingsFileResult::ReadFailed);
+}

@@ -1,6 +1,7 @@
 // Memo file format, new names, and the journalled save under injected faults.
 #include "store/memo_file.h"
 #include "support/faulty_file_ops.h"
+#include "support/pipe_guard.h"
 #include "support/temp_home.h"
 
 #include <QDir>
@@ -677,3 +678,126 @@ TEST_F(FullDisk, JournalThatDoesNotFitLeavesMemoAndNoJournal)
 }
 
 } // namespace
+
+// ---------------------------------------------------------------------------
+// Pipes where files are expected: never waited on.
+
+struct PipeCase {
+    const char* name;
+    // Runs the operation on a pipe at `pipe`; true when it refused it.
+    bool (*refuses)(const QString& pipe, const QString& journals);
+};
+
+const PipeCase pipeCases[] = {
+    {"ReadWholeFile",
+     [](const QString& p, const QString&) {
+         QByteArray bytes;
+         return !readWholeFile(p, bytes);
+     }},
+    {"OpenExistingForWriting",
+     [](const QString& p, const QString&) {
+         FileOps::Handle h = FileOps::invalidHandle;
+         const FileOpError e = realFileOps().openExisting(p, h);
+         if (h != FileOps::invalidHandle)
+             realFileOps().close(h);
+         return e != FileOpError::None;
+     }},
+    {"LoadMemo",
+     [](const QString& p, const QString&) {
+         QString text;
+         return !memofile::loadMemo(p, text);
+     }},
+    {"WriteMemo",
+     [](const QString& p, const QString& journals) {
+         return !memofile::writeMemo(realFileOps(), journals, p, "text").ok();
+     }},
+};
+
+void PrintTo(const PipeCase& c, std::ostream* os) { *os << c.name; }
+
+class PipeInPlace : public SaveTest, public testing::WithParamInterface<PipeCase> {};
+
+TEST_P(PipeInPlace, IsRefusedWithoutWaiting)
+{
+    ASSERT_TRUE(makePipe(memo));
+    bool refused = false;
+    EXPECT_TRUE(returnsWithoutWaitingOn(memo, [&] { refused = GetParam().refuses(memo, journals); }));
+    EXPECT_TRUE(refused);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, PipeInPlace, testing::ValuesIn(pipeCases),
+                         [](const testing::TestParamInfo<PipeCase>& p) {
+                             return std::string(p.param.name);
+                         });
+
+TEST_F(SaveTest, RecoveryPassesOverAMemoThatIsNowAPipeAndKeepsItsJournal)
+{
+    writeFile(memo, "old");
+    FaultyFileOps ops;
+    ops.failCall(8, FileOpError::Io); // the memo's open, once the journal stands
+    ASSERT_FALSE(memofile::writeMemo(ops, journals, memo, "new").ok());
+    ASSERT_EQ(QDir(journals).entryList({"*.journal"}, QDir::Files).size(), 1);
+    ASSERT_TRUE(makePipe(memo));
+
+    int restored = -1;
+    EXPECT_TRUE(returnsWithoutWaitingOn(memo, [&] {
+        restored = memofile::recoverJournals(realFileOps(), journals);
+    }));
+    EXPECT_EQ(restored, 0);
+    EXPECT_EQ(QDir(journals).entryList({"*.journal"}, QDir::Files).size(), 1);
+}
+
+TEST_F(SaveTest, RecoveryPassesOverAJournalThatIsAPipe)
+{
+    const QString pipe = journals + "memo-0123456789abcdef.journal";
+    ASSERT_TRUE(makePipe(pipe));
+    int restored = -1;
+    EXPECT_TRUE(returnsWithoutWaitingOn(pipe, [&] {
+        restored = memofile::recoverJournals(realFileOps(), journals);
+    }));
+    EXPECT_EQ(restored, 0);
+}
+
+// ---------------------------------------------------------------------------
+// What a failed save names: the memo, or the journal's folder when the
+// journal could not be written there (a full disk under the config folder is
+// no fault of the memo's).
+
+class FailurePlace : public SaveTest, public testing::WithParamInterface<Fault> {};
+
+TEST_P(FailurePlace, IsWhereTheFailedStepWorked)
+{
+    writeFile(memo, "old text");
+    FaultyFileOps ops;
+    GetParam().applyTo(ops);
+    const memofile::WriteResult r = memofile::writeMemo(ops, journals, memo, "new, longer text");
+    if (r.ok())
+        return; // this fault lies past the end of a save
+    const bool journalStep = r.step.contains(QStringLiteral("ジャーナル"));
+    EXPECT_EQ(r.where, journalStep ? journals : QFileInfo(memo).absoluteFilePath())
+        << r.step.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(AllFaults, FailurePlace, testing::ValuesIn(allFaults()),
+                         [](const testing::TestParamInfo<Fault>& p) { return faultName(p.param); });
+
+TEST_F(SaveTest, AFullDiskUnderTheJournalFolderNamesThatFolder)
+{
+    writeFile(memo, "old text");
+    FaultyFileOps ops;
+    ops.failCall(2, FileOpError::NoSpace); // reserving room for the journal
+    const memofile::WriteResult r = memofile::writeMemo(ops, journals, memo, "new text");
+    ASSERT_EQ(r.error, FileOpError::NoSpace);
+    EXPECT_EQ(r.where, journals);
+    EXPECT_EQ(readFile(memo), QByteArray("old text"));
+}
+
+TEST_F(FileTest, AFailedNewMemoNamesTheFileItTriedToMake)
+{
+    FaultyFileOps ops;
+    ops.failCall(2, FileOpError::NoSpace); // its first write
+    const QString target = path("200112250903074.TXT");
+    const memofile::WriteResult r = memofile::createMemo(ops, target, "text");
+    ASSERT_EQ(r.error, FileOpError::NoSpace);
+    EXPECT_EQ(r.where, target);
+}

@@ -7,7 +7,7 @@
 
 TEST(Messages, EveryPromptHasItsText)
 {
-    for (int i = 0; i <= static_cast<int>(Prompt::NoPrinter); ++i) {
+    for (int i = 0; i <= static_cast<int>(Prompt::StartFailed); ++i) {
         const PromptText t = messageFor(static_cast<Prompt>(i));
         EXPECT_FALSE(t.text.isEmpty()) << i;
     }
@@ -51,4 +51,12 @@ TEST(QtTexts, QtsOwnButtonsSpeakJapanese)
     QCoreApplication app(argc, argv);
     ASSERT_TRUE(installQtJapanese(app));
     EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel"), QStringLiteral("キャンセル"));
+}
+
+TEST(Messages, AFailedStartSaysWhyUnderAnErrorCaption)
+{
+    const PromptText m = messageFor(Prompt::StartFailed, {QStringLiteral("理由")});
+    EXPECT_EQ(m.text, QStringLiteral("ぴるぽメモ Ⅲ を起動できません。\r\n理由"));
+    EXPECT_EQ(m.caption, QStringLiteral("エラー"));
+    EXPECT_EQ(m.buttons, Buttons::Ok);
 }

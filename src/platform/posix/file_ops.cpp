@@ -43,11 +43,32 @@ FileOpError openWith(const QString& path, int flags, mode_t mode, FileOps::Handl
 
 int fdOf(FileOps::Handle h) { return static_cast<int>(h); }
 
+bool isRegular(int fd)
+{
+    struct stat st {};
+    return ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+}
+
+bool clearNonBlocking(int fd)
+{
+    const int flags = ::fcntl(fd, F_GETFL);
+    return flags >= 0 && ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) == 0;
+}
+
 class PosixFileOps final : public FileOps {
 public:
     FileOpError openExisting(const QString& path, Handle& out) override
     {
-        return openWith(path, O_WRONLY, 0, out);
+        // Non-blocking, so a pipe put where a memo was cannot hold the program.
+        const FileOpError e = openWith(path, O_WRONLY | O_NONBLOCK, 0, out);
+        if (e != FileOpError::None)
+            return e;
+        if (!isRegular(fdOf(out)) || !clearNonBlocking(fdOf(out))) {
+            ::close(fdOf(out));
+            out = invalidHandle;
+            return FileOpError::Other;
+        }
+        return FileOpError::None;
     }
 
     FileOpError createExclusive(const QString& path, Handle& out) override
@@ -159,6 +180,23 @@ public:
 
 
 } // namespace
+
+bool openRegularFile(QFile& file, const QString& path)
+{
+    FileOps::Handle h = FileOps::invalidHandle;
+    if (openWith(path, O_RDONLY | O_NONBLOCK, 0, h) != FileOpError::None)
+        return false;
+    const int fd = fdOf(h);
+    if (!isRegular(fd) || !clearNonBlocking(fd)) {
+        ::close(fd);
+        return false;
+    }
+    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return false;
+    }
+    return true;
+}
 
 FileOps& realFileOps()
 {

@@ -30,7 +30,8 @@ ShutdownSignals::ShutdownSignals(QObject* parent) : QObject(parent), state_(new 
         return;
     state_->notifier = new QSocketNotifier(signalPipe[0], QSocketNotifier::Read, this);
     connect(state_->notifier, &QSocketNotifier::activated, this, [this] {
-        state_->notifier->setEnabled(false);
+        // Stays enabled: a request that comes while a nested loop (a message
+        // box) runs must not switch off the handling of later ones.
         char byte = 0;
         [[maybe_unused]] const auto n = ::read(signalPipe[0], &byte, 1);
         Q_EMIT shutdownRequested();

@@ -1,32 +1,12 @@
+// Reading a plain file on POSIX systems without ever waiting on a pipe.
 #include "platform/regular_file.h"
 
-#ifdef _WIN32
-#  include <QFile>
-#  include <QFileInfo>
-#else
-#  include <QFile>
-#  include <algorithm>
-#  include <cerrno>
-#  include <fcntl.h>
-#  include <sys/stat.h>
-#  include <unistd.h>
-#endif
-
-#ifdef _WIN32
-
-bool readRegularFile(const QString& path, QByteArray& out, qsizetype spare)
-{
-    if (!QFileInfo(path).isFile())
-        return false;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return false;
-    out = file.readAll();
-    out.reserve(out.size() + spare);
-    return file.error() == QFileDevice::NoError;
-}
-
-#else
+#include <QFile>
+#include <algorithm>
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -80,5 +60,3 @@ bool readRegularFile(const QString& path, QByteArray& out, qsizetype spare)
     out.reserve(size + spare);
     return true;
 }
-
-#endif

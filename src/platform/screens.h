@@ -1,0 +1,8 @@
+#pragma once
+// The desktop's work areas: each screen's geometry without panels and docks.
+
+#include <QList>
+#include <QRect>
+
+// One rectangle per screen, the primary screen first.
+QList<QRect> availableScreenAreas();
