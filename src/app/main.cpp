@@ -10,6 +10,7 @@
 #include "platform/single_instance.h"
 
 #include <QApplication>
+#include <QLoggingCategory>
 #include <QFileInfo>
 #include <QDir>
 #include <QSessionManager>
@@ -19,6 +20,22 @@
 #include <functional>
 
 namespace {
+
+Q_LOGGING_CATEGORY(startupLog, "pirupomemo.startup", QtWarningMsg)
+
+// Says when the window first paints, for the start-up benchmark.
+class FirstPaintLog final : public QObject {
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint) {
+            qCInfo(startupLog, "painted");
+            watched->removeEventFilter(this);
+        }
+        return false;
+    }
+};
 
 // Exceptions that reach the event loop end the program after saving.
 class PirupoApplication final : public QApplication {
@@ -123,6 +140,8 @@ int main(int argc, char* argv[])
     deps.manualStart = manualStart;
 
     TfrmPirupoMemo window(deps);
+    if (startupLog().isInfoEnabled())
+        window.installEventFilter(new FirstPaintLog(&window));
     prompter.setOwner(&window);
     window.adoptInstanceGuard(std::move(guard));
     app.onException = [&window] { window.onAppException(); };

@@ -1,0 +1,131 @@
+// Start-up of the real program with 3000 memos to its first painted window,
+// beside a bare Qt window showing the same sheet text, measured in the same
+// run: wall time to the first paint and peak memory (VmHWM) at that moment.
+#include "app/info_record.h"
+#include "platform/cp932.h"
+#include "memo_folder_generator.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+namespace {
+
+struct Home {
+    QTemporaryDir dir;
+    QString memoFolder() const { return dir.path() + "/Documents/pirupomemo/"; }
+    QString newestMemo;
+    Home()
+    {
+        QDir().mkpath(memoFolder());
+        benchsupport::writeMemoFolder(memoFolder(), 3000);
+        const QStringList names = QDir(memoFolder()).entryList(QDir::Files, QDir::Name);
+        // The bare window gets the newest memo's text already decoded.
+        QFile memo(memoFolder() + names.last());
+        memo.open(QIODevice::ReadOnly);
+        newestMemo = dir.path() + "/newest-memo.txt";
+        QFile text(newestMemo);
+        text.open(QIODevice::WriteOnly);
+        text.write(cp932::decode(memo.readAll()).toUtf8());
+        const QString data = dir.path() + "/config/Fernquill/pirupomemo/";
+        QDir().mkpath(data);
+        InfoRecord record = InfoRecord::defaults(memoFolder());
+        saveSettingsFile(data + "info.dat", record);
+        QDir().mkpath(dir.path() + "/run");
+        QFile::setPermissions(dir.path() + "/run", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+};
+
+Home& home()
+{
+    static Home h;
+    return h;
+}
+
+qint64 peakKilobytes(qint64 pid)
+{
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').first().toLongLong();
+    return 0;
+}
+
+// Starts `program`, waits for "painted" on its standard error; the time and peak memory.
+bool runToFirstPaint(const QString& program, const QStringList& args, double& seconds, qint64& peakKb)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    const QString root = home().dir.path();
+    env.insert("HOME", root);
+    env.insert("XDG_CONFIG_HOME", root + "/config");
+    env.insert("XDG_CACHE_HOME", root + "/cache");
+    env.insert("XDG_DATA_HOME", root + "/data");
+    env.insert("XDG_RUNTIME_DIR", root + "/run");
+    env.insert("PIRUPOMEMO_ADVERT_BASE", "http://127.0.0.1:1");
+    env.insert("QT_LOGGING_RULES", "pirupomemo.startup.info=true");
+    if (!env.contains("QT_QPA_PLATFORM"))
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+    QProcess p;
+    p.setProcessEnvironment(env);
+    QElapsedTimer clock;
+    clock.start();
+    p.start(program, args);
+    QByteArray err;
+    QDeadlineTimer deadline(20000);
+    while (!err.contains("painted") && !deadline.hasExpired() && p.state() != QProcess::NotRunning) {
+        p.waitForReadyRead(50);
+        err += p.readAllStandardError();
+    }
+    seconds = double(clock.nsecsElapsed()) / 1e9;
+    peakKb = peakKilobytes(p.processId());
+    p.kill();
+    p.waitForFinished(5000);
+    return err.contains("painted");
+}
+
+void report(benchmark::State& state, const QString& program, const QStringList& args)
+{
+    qint64 peak = 0;
+    for (auto _ : state) {
+        double seconds = 0;
+        if (!runToFirstPaint(program, args, seconds, peak)) {
+            state.SkipWithError("no first paint");
+            return;
+        }
+        state.SetIterationTime(seconds);
+    }
+    state.counters["peak_MB"] = double(peak) / 1024.0;
+}
+
+void BM_ProgramToFirstPaint(benchmark::State& state)
+{
+    report(state, QStringLiteral(PIRUPOMEMO_EXE), {});
+}
+
+void BM_BareWindowToFirstPaint(benchmark::State& state)
+{
+    report(state, QStringLiteral(BARE_WINDOW_EXE), {home().newestMemo});
+}
+
+BENCHMARK(BM_ProgramToFirstPaint)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_BareWindowToFirstPaint)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    home();
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
