@@ -4,6 +4,7 @@
 // wheel router, the close decision, the settings mapping).
 
 #include "app/info_record.h"
+#include "app/settings_panel_state.h"
 #include "platform/clock.h"
 #include "platform/file_ops.h"
 #include "platform/known_folders.h"
@@ -120,6 +121,11 @@ private:
     void cmdCancelClick();
     void closeSettingsPanel();
     void lockMainControls(bool lock);
+    // The settings panel is built the first time it opens; until then its
+    // controls' values live here.
+    SettingsPanel* settingsPanel();
+    SettingsPanelState panelState() const;
+    void showPanelState(const SettingsPanelState& state);
     void showInfoLabel();
     void openIme(QWidget* sheet);
 
@@ -222,6 +228,7 @@ private:
     QPushButton* cmdSet_ = nullptr;
     QFrame* pnlAdd_ = nullptr;
     SettingsPanel* pnlSet_ = nullptr;
+    SettingsPanelState panelState_;
     QLabel* labAdd_ = nullptr;
     QTimer* timFileCheck_ = nullptr;
     advert::AdvertBanner* advert_ = nullptr;

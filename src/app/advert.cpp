@@ -14,7 +14,6 @@ void TfrmPirupoMemo::buildAdvert()
     labAdd_->setText(advert_->caption());
     connect(advert_, &advert::AdvertBanner::captionChanged, labAdd_, &QLabel::setText);
     connect(advert_, &advert::AdvertBanner::enabledChanged, pnlAdd_, &QWidget::setEnabled);
-    connect(pnlSet_, &SettingsPanel::infoClicked, this, [this] { labInfoClick(); });
 }
 
 void TfrmPirupoMemo::pnlAddClick()

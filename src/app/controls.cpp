@@ -10,6 +10,7 @@
 #include "view/sheet_widgets.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFrame>
 #include <QIcon>
 #include <QKeyEvent>
@@ -187,11 +188,8 @@ void TfrmPirupoMemo::buildControls()
     setTabOrder(sheet(0), sheet(1));
     setTabOrder(sheet(1), barPosi_);
 
-    pnlSet_ = new SettingsPanel(this);
-    pnlSet_->hide();
+    panelState_.folder = QDir::homePath();
     connect(cmdSet_, &QPushButton::clicked, this, [this] { cmdSetClick(); });
-    connect(pnlSet_, &SettingsPanel::okClicked, this, [this] { cmdOkClick(); });
-    connect(pnlSet_, &SettingsPanel::cancelClicked, this, [this] { cmdCancelClick(); });
 
     buildAdvert();
     frmCamera_ = std::make_unique<TfrmCamera>(formFont());

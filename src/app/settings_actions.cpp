@@ -18,7 +18,7 @@
 
 void TfrmPirupoMemo::applyPanelSettings()
 {
-    const SettingsPanelState panel = pnlSet_->state();
+    const SettingsPanelState panel = panelState();
     const Settings chosen = settingsFromPanel(panel, settings_);
     if (panel.sheetRadio >= 1 && panel.sheetRadio <= 3) {
         sheet(-1)->setFocusPolicy(chosen.sheetCount >= 2 ? Qt::StrongFocus : Qt::ClickFocus);
@@ -43,7 +43,7 @@ void TfrmPirupoMemo::applyPanelSettings()
 bool TfrmPirupoMemo::saveSettings()
 {
     info_.storeSettings(settings_);
-    const SettingsPanelState panel = pnlSet_->state();
+    const SettingsPanelState panel = panelState();
     if (!info_.setMemoFolder(panelFolderCandidate(panel)))
         info_.setMemoFolder(settings_.memoFolder);
     info_.setInt32At(InfoRecord::fontSizeOffset, settingsFromPanel(panel, settings_).fontSize);
@@ -57,8 +57,9 @@ bool TfrmPirupoMemo::saveSettings()
 void TfrmPirupoMemo::cmdSetClick()
 {
     focusBeforePanel_ = QApplication::focusWidget();
-    pnlSet_->show();
-    pnlSet_->raise();
+    SettingsPanel* panel = settingsPanel();
+    panel->show();
+    panel->raise();
     timFileCheck_->stop();
     savedSettings_ = settings_;
     lockMainControls(true);
@@ -86,7 +87,7 @@ void TfrmPirupoMemo::lockMainControls(bool lock)
 
 void TfrmPirupoMemo::cmdOkClick()
 {
-    const QString folder = panelFolderCandidate(pnlSet_->state());
+    const QString folder = panelFolderCandidate(panelState());
     // info.dat holds the folder as CP932 in 260 bytes: a folder it cannot hold
     // would come back as another path at the next start.
     if (!memoFolderFits(folder) ||
@@ -124,7 +125,35 @@ void TfrmPirupoMemo::cmdCancelClick()
 
 void TfrmPirupoMemo::showInfoLabel()
 {
-    pnlSet_->setInfoCaption(QStringLiteral(" ぴるぽメモ Ⅲ"));
+    if (pnlSet_)
+        pnlSet_->setInfoCaption(QStringLiteral(" ぴるぽメモ Ⅲ"));
+}
+
+SettingsPanel* TfrmPirupoMemo::settingsPanel()
+{
+    if (pnlSet_)
+        return pnlSet_;
+    // Its folder tree and styling cost start-up time for a panel most starts never open.
+    pnlSet_ = new SettingsPanel(this);
+    pnlSet_->hide();
+    pnlSet_->showState(panelState_);
+    connect(pnlSet_, &SettingsPanel::okClicked, this, [this] { cmdOkClick(); });
+    connect(pnlSet_, &SettingsPanel::cancelClicked, this, [this] { cmdCancelClick(); });
+    connect(pnlSet_, &SettingsPanel::infoClicked, this, [this] { labInfoClick(); });
+    showInfoLabel();
+    return pnlSet_;
+}
+
+SettingsPanelState TfrmPirupoMemo::panelState() const
+{
+    return pnlSet_ ? pnlSet_->state() : panelState_;
+}
+
+void TfrmPirupoMemo::showPanelState(const SettingsPanelState& state)
+{
+    panelState_ = state;
+    if (pnlSet_)
+        pnlSet_->showState(state);
 }
 
 void TfrmPirupoMemo::openIme(QWidget* sheetWidget)

@@ -103,7 +103,7 @@ TfrmPirupoMemo::StartOutcome TfrmPirupoMemo::FormCreate()
 
 bool TfrmPirupoMemo::settingsToPanel()
 {
-    SettingsPanelState panel = pnlSet_->state();
+    SettingsPanelState panel = panelState();
     settingsToPanelState(settings_, panel);
     if (!QFileInfo(settings_.memoFolder).isDir()) {
         settings_.memoFolder = deps_.folders.defaultMemoFolder;
@@ -116,7 +116,7 @@ bool TfrmPirupoMemo::settingsToPanel()
     }
     panel.folder = settings_.memoFolder.size() > 1 ? settings_.memoFolder.chopped(1)
                                                    : settings_.memoFolder;
-    pnlSet_->showState(panel);
+    showPanelState(panel);
     showInfoLabel();
     return true;
 }

@@ -36,7 +36,8 @@ protected:
 TEST_F(SettingsWindow, OpeningLocksTheMainControlsAndOkAppliesAndSaves)
 {
     prepare();
-    EXPECT_FALSE(panel()->isVisible());
+    // Built the first time it opens, not at start-up.
+    EXPECT_EQ(window->findChild<SettingsPanel*>(QStringLiteral("pnlSet")), nullptr);
     open();
     EXPECT_TRUE(panel()->isVisible());
     EXPECT_TRUE(window->settingsPanelOpen());
@@ -135,6 +136,7 @@ TEST_F(SettingsWindow, AFolderInfoDatCannotHoldIsRefusedWithAMessage)
 TEST_F(SettingsWindow, AStoredSheetCountOfZeroShowsOneSheet)
 {
     prepare(0);
+    open();
     EXPECT_TRUE(control<QRadioButton>("rdoNum1")->isChecked());
     EXPECT_EQ(window->settings().sheetCount, 1);
 }
@@ -215,6 +217,7 @@ TEST_F(SettingsWindow, ChoicesSurviveARestart)
     EXPECT_EQ(window->settings().sortOrder, 2);
     EXPECT_EQ(window->settings().smoothScroll, 0);
     EXPECT_EQ(sheet("memMemo0")->height(), 117);
+    open();
     EXPECT_EQ(control<QComboBox>("cmbFontSize")->currentText(), "14");
 }
 
