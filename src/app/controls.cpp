@@ -192,7 +192,6 @@ void TfrmPirupoMemo::buildControls()
     connect(cmdSet_, &QPushButton::clicked, this, [this] { cmdSetClick(); });
 
     buildAdvert();
-    frmCamera_ = std::make_unique<TfrmCamera>(formFont());
 
     timFileCheck_ = new QTimer(this);
     timFileCheck_->setObjectName(QStringLiteral("timFileCheck"));

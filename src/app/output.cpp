@@ -10,6 +10,9 @@
 
 void TfrmPirupoMemo::btnCameraClick()
 {
+    // Made at its first showing and kept, with its size and slider, from then on.
+    if (!frmCamera_)
+        frmCamera_ = std::make_unique<TfrmCamera>(formFont());
     frmCamera_->showLines(displayedLines(*sheet(stack_.currentSlot())));
 }
 
