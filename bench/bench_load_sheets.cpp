@@ -119,6 +119,31 @@ void BM_PageChange_Beside5MBMemo(benchmark::State& state)
     }
 }
 BENCHMARK(BM_PageChange_Beside5MBMemo)->Unit(benchmark::kMillisecond);
+
+// Landing on a 5 MB memo, repaint included, at 1 and 3 sheets (the big memo
+// on the middle sheet), beside the same change between 4 KB memos.
+void landing(benchmark::State& state, int sheets, int bigBytes)
+{
+    std::vector<int> sizes(10, 4096);
+    sizes[4] = bigBytes;   // entry 5
+    Stack stack(sizes, sheets, false);
+    QSlider* slider = stack.slider();
+    slider->setFocus();   // paging with the slider, as a user does
+    int target = 5;
+    for (auto _ : state) {
+        slider->setValue(target);
+        stack.window().repaint();
+        target = target == 5 ? 8 : 5;
+    }
+}
+void BM_Landing_5MBMemo_1Sheet(benchmark::State& state) { landing(state, 1, 5 << 20); }
+void BM_Landing_4KBMemo_1Sheet(benchmark::State& state) { landing(state, 1, 4096); }
+void BM_Landing_5MBMemo_3Sheets(benchmark::State& state) { landing(state, 3, 5 << 20); }
+void BM_Landing_4KBMemo_3Sheets(benchmark::State& state) { landing(state, 3, 4096); }
+BENCHMARK(BM_Landing_5MBMemo_1Sheet)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Landing_4KBMemo_1Sheet)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Landing_5MBMemo_3Sheets)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Landing_4KBMemo_3Sheets)->Unit(benchmark::kMillisecond);
 void BM_PageChange_Animated(benchmark::State& state) { pageChange(state, true); }
 BENCHMARK(BM_PageChange_NoAnimation)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PageChange_Animated)->Unit(benchmark::kMillisecond)->Iterations(20);

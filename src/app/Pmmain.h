@@ -138,6 +138,8 @@ private:
     void sheetFocusIn(int offset);
     void sheetFocusOut(int offset);
     void sheetWindowLeft(int offset);
+    // The rest of a huge memo whose head the sheet shows.
+    void loadWholeMemo(int offset);
     void setSheetColours(int offset, const QColor& memo, const QColor& shadow);
     // Reads a written memo's times into its entry and shows them on its sheet.
     void refreshDateLabel(int offset, MemoEntry& entry);

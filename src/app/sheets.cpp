@@ -22,6 +22,9 @@ const QColor sheetWhite(0xFF, 0xFF, 0xFF);
 const QColor sheetFocused(0xFF, 0xFF, 0xC0);   // 0xC0FFFF as BGR
 const QColor shadowGrey(0x55, 0x55, 0x55);
 constexpr qint64 peekSheetBytes = 64 * 1024;
+// Larger memos show their head first: laying out megabytes of text takes far
+// longer than one repaint, and paging must not wait for it.
+constexpr qint64 wholeMemoBytes = 256 * 1024;
 
 QRect toRect(const SheetRect& r) { return {r.left, r.top, r.width, r.height}; }
 } // namespace
@@ -85,19 +88,25 @@ void TfrmPirupoMemo::loadSheets(int pageCount, int position)
         const bool editable = k >= -1 && k <= 1;
         if (!*load) {
             m->clear();
-            if (editable)
+            if (editable) {
                 m->setReadOnly(false);
+                stack_.setPartial(k, false);
+            }
             continue;
         }
         const MemoEntry& entry = stack_.memos()[position + k];
         QString text;
         // Sheets that only peek in never need a huge memo whole: its first
-        // lines are all they show, and they are never edited.
-        const bool lookOnly = !editable || sheetCount() == 1;
+        // lines are all they show, and they are never edited. A full sheet
+        // takes a huge memo whole when the user goes to it.
+        const bool lookOnly = !editable || (sheetCount() == 1 && k != 0);
+        const bool whole = !lookOnly && (stack_.focusedSlot() == k ||
+                                         QFileInfo(entry.path).size() <= wholeMemoBytes);
         bool truncated = false;
-        const bool ok = k == 0 || !lookOnly
-                            ? memofile::loadMemo(entry.path, text)
-                            : memofile::loadMemoBeginning(entry.path, peekSheetBytes, text, truncated);
+        const bool ok = whole ? memofile::loadMemo(entry.path, text)
+                              : memofile::loadMemoBeginning(entry.path, peekSheetBytes, text, truncated);
+        if (editable)
+            stack_.setPartial(k, ok && truncated);
         if (!ok) {
             // Never let a sheet over an unreadable file be saved: that would replace it.
             m->clear();
@@ -122,7 +131,8 @@ void TfrmPirupoMemo::loadSheets(int pageCount, int position)
 
 bool TfrmPirupoMemo::saveSheet(int offset)
 {
-    if (!stack_.modified(offset))
+    // Only the head is on the sheet: writing it would cut the memo short.
+    if (!stack_.modified(offset) || stack_.partial(offset))
         return true;
     if (stack_.isBlankAt(offset)) {
         // Text on the blank sheet whose file could not be made yet: try again now.
@@ -147,6 +157,19 @@ bool TfrmPirupoMemo::saveSheet(int offset)
     stack_.setModified(offset, false);
     refreshDateLabel(offset, entry);
     return true;
+}
+
+void TfrmPirupoMemo::loadWholeMemo(int offset)
+{
+    QString text;
+    if (!memofile::loadMemo(stack_.memos()[stack_.entryAt(offset)].path, text))
+        return;   // it stays read-only, with its head
+    SheetEdit* m = sheet(offset);
+    loadingSheets_ = true;
+    m->setPlainText(text);
+    m->setReadOnly(false);
+    loadingSheets_ = false;
+    stack_.setPartial(offset, false);
 }
 
 void TfrmPirupoMemo::refreshDateLabel(int offset, MemoEntry& entry)
@@ -191,6 +214,9 @@ void TfrmPirupoMemo::sheetFocusIn(int offset)
     if (stack_.focusedSlot() == offset)
         return;   // the window came back to the sheet that kept the focus
     stack_.focusEntered(offset);
+    // A peek sheet of one-sheet view stays a glimpse: a click there pages.
+    if (stack_.partial(offset) && (offset == 0 || sheetCount() > 1))
+        loadWholeMemo(offset);
     showPageNumber(stack_.currentEntry());
     placeSheetButtons();
     sheet(offset)->setPaperColour(sheetFocused);

@@ -21,6 +21,17 @@ void SheetStack::setModified(int offset, bool on)
         modified_[static_cast<size_t>(offset + 1)] = on;
 }
 
+bool SheetStack::partial(int offset) const
+{
+    return offset >= -1 && offset <= 1 && partial_[static_cast<size_t>(offset + 1)];
+}
+
+void SheetStack::setPartial(int offset, bool on)
+{
+    if (offset >= -1 && offset <= 1)
+        partial_[static_cast<size_t>(offset + 1)] = on;
+}
+
 void SheetStack::goTo(int position)
 {
     position_ = std::clamp(position, 1, pageCount_);

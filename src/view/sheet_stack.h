@@ -32,6 +32,11 @@ public:
     void setModified(int offset, bool on);
     void clearModified() { modified_ = {}; }
 
+    // M1, 0 or P1 shows only the head of its memo (a huge one, until the user
+    // goes to that sheet); such a sheet is never saved over its file.
+    bool partial(int offset) const;
+    void setPartial(int offset, bool on);
+
     // Shows `position` (1..pageCount) and keeps the current sheet on an entry.
     void goTo(int position);
     void setCurrentSlot(int offset) { currentSlot_ = offset; }
@@ -55,6 +60,7 @@ private:
     int currentSlot_ = 0;
     std::optional<int> focusedSlot_;
     std::array<bool, 3> modified_{};   // M1, 0, P1
+    std::array<bool, 3> partial_{};
 };
 
 // A page change runs to its end before the next begins: a slider change that

@@ -469,6 +469,33 @@ TEST_F(Sheets, TheLastFreePlaceBelowTheMemoLimitStillTakesANewMemo)
     EXPECT_EQ(memoFiles().size(), 3000);
 }
 
+TEST_F(Sheets, AHugeMemoShowsItsHeadAtOnceAndTheRestWhenTheUserGoesToIt)
+{
+    writeSettings(3);
+    QString huge;
+    for (int i = 0; huge.size() < 400000; ++i)
+        huge += QStringLiteral("%1 行目のとても長いメモ\n").arg(i);
+    writeMemo("200001010000000.TXT", huge);
+    writeMemo("200001010000010.TXT", "small");
+    ASSERT_EQ(start(), TfrmPirupoMemo::StartOutcome::Running);
+    control<QSlider>("barPosi")->setFocus();   // paging with the slider
+    QApplication::processEvents();
+    control<QSlider>("barPosi")->setValue(1);   // the huge memo on the middle sheet
+    QPlainTextEdit* m = sheet("memMemo0");
+    EXPECT_LT(m->toPlainText().size(), huge.size());
+    EXPECT_TRUE(huge.startsWith(m->toPlainText().left(1000)));
+    EXPECT_TRUE(m->isReadOnly());
+    const QByteArray onDisk = readFile(memo("200001010000000.TXT"));
+    EXPECT_TRUE(window->saveSheet(0));
+    EXPECT_EQ(readFile(memo("200001010000000.TXT")), onDisk);   // never cut short
+
+    type(m, "先頭");
+    EXPECT_FALSE(m->isReadOnly());
+    EXPECT_EQ(m->toPlainText(), QStringLiteral("先頭") + huge);
+    window->saveSheet(0);
+    EXPECT_EQ(readFile(memo("200001010000000.TXT")).size(), onDisk.size() + 4);
+}
+
 TEST_F(Sheets, AtTheMemoLimitTypingOnTheBlankSheetIsRefused)
 {
     writeSettings(1);
