@@ -8,6 +8,7 @@
 #include "store/memo_file.h"
 #include "support/faulty_file_ops.h"
 #include "support/temp_home.h"
+#include "support/unremovable.h"
 
 #include <QDir>
 #include <QFile>
@@ -39,29 +40,13 @@ void makeFifo(const QString& path)
     ASSERT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0600), 0) << path.toStdString();
 }
 
-// Root ignores permission bits; the immutable attribute keeps even root out.
-bool setImmutable(const QString& path, bool on)
-{
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY);
-    if (fd < 0)
-        return false;
-    int flags = 0;
-    bool ok = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
-    if (ok) {
-        flags = on ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
-        ok = ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
-    }
-    ::close(fd);
-    return ok;
-}
-
 class HostileStart : public testing::Test {
 public:
     HostileStart() { coreApp(); }
     ~HostileStart() override
     {
         for (const QString& path : immutable_)
-            setImmutable(path, false);
+            setUnremovable(path, false);
     }
 
     TempHome home;
@@ -86,7 +71,7 @@ public:
     }
     void keepImmutable(const QString& path)
     {
-        ASSERT_TRUE(setImmutable(path, true)) << "no immutable attribute here: " << path.toStdString();
+        ASSERT_TRUE(setUnremovable(path, true)) << "cannot make it unremovable here: " << path.toStdString();
         immutable_ << path;
     }
 };
@@ -212,6 +197,8 @@ const BadInput badInputs[] = {
      Prompt::AppError, 0},
     {"LockFileBelongsToAnotherUser",
      [](HostileStart& t) {
+         if (!canGiveFilesAway())
+             GTEST_SKIP() << "only root can give a file to another user";
          writeFile(t.lockPath(), "garbage");
          ASSERT_EQ(::chown(QFile::encodeName(t.lockPath()).constData(), 65534, 65534), 0);
          ASSERT_EQ(::chmod(QFile::encodeName(t.lockPath()).constData(), 0600), 0);
@@ -231,6 +218,8 @@ TEST_P(BadInputStart, NeitherHangsNorEndsSilently)
 {
     const BadInput& c = GetParam();
     c.prepare(*this);
+    if (IsSkipped())
+        return;
     if (HasFatalFailure())
         return;
     Program program(home);

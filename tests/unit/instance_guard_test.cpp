@@ -3,6 +3,7 @@
 #include "platform/single_instance.h"
 #include "platform/user_identity.h"
 #include "support/temp_home.h"
+#include "support/unremovable.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -58,21 +59,6 @@ private:
     QByteArray old_;
 };
 
-// Root ignores permission bits; the immutable attribute keeps even root out.
-bool setImmutable(const QString& path, bool on)
-{
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY);
-    if (fd < 0)
-        return false;
-    int flags = 0;
-    bool ok = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
-    if (ok) {
-        flags = on ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
-        ok = ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
-    }
-    ::close(fd);
-    return ok;
-}
 
 mode_t modeOf(const QString& path)
 {
@@ -115,7 +101,11 @@ const FolderCase folderCases[] = {
      [](const QString& r, bool&) { ::chmod(QFile::encodeName(r).constData(), 0750); },
      FolderCase::Cache},
     {"RuntimeFolderOfAnotherUser",
-     [](const QString& r, bool&) { ASSERT_EQ(::chown(QFile::encodeName(r).constData(), 65534, 65534), 0); },
+     [](const QString& r, bool&) {
+         if (!canGiveFilesAway())
+             GTEST_SKIP() << "only root can give a folder to another user";
+         ASSERT_EQ(::chown(QFile::encodeName(r).constData(), 65534, 65534), 0);
+     },
      FolderCase::Cache},
     {"RuntimeFolderIsALink",
      [](const QString& r, bool&) {
@@ -138,6 +128,8 @@ TEST_P(LockFolder, IsOneOnlyThisUserCanEnter)
 {
     bool unset = false;
     GetParam().prepare(home.runtime(), unset);
+    if (IsSkipped())
+        return;
     if (HasFatalFailure())
         return;
     std::unique_ptr<EnvOverride> noRuntime;
@@ -171,6 +163,8 @@ TEST_F(InstanceGuardTest, AnOwnFolderLeftOpenIsClosedBeforeUse)
 TEST_F(InstanceGuardTest, AFolderOfThatNameOwnedBySomeoneElseIsPassedOver)
 {
     EnvOverride noRuntime("XDG_RUNTIME_DIR", nullptr);
+    if (!canGiveFilesAway())
+        GTEST_SKIP() << "only root can give a folder to another user";
     QDir().mkpath(cacheFolder());
     ASSERT_EQ(::chown(QFile::encodeName(cacheFolder()).constData(), 65534, 65534), 0);
     InstanceGuard guard("guardtest");
@@ -223,6 +217,8 @@ const LockCase brokenLocks[] = {
     {"ALinkToNowhere", [](const QString& p) { QFile::link(p + "-missing", p); }},
     {"AnotherUsersUnreadableFile",
      [](const QString& p) {
+         if (!canGiveFilesAway())
+             GTEST_SKIP() << "only root can give a file to another user";
          writeFile(p, "garbage");
          ASSERT_EQ(::chown(QFile::encodeName(p).constData(), 65534, 65534), 0);
          ASSERT_EQ(::chmod(QFile::encodeName(p).constData(), 0000), 0);
@@ -241,6 +237,8 @@ class BrokenLock : public InstanceGuardTest, public testing::WithParamInterface<
 TEST_P(BrokenLock, IsTakenOver)
 {
     GetParam().prepare(lockPathHere(home));
+    if (IsSkipped())
+        return;
     if (HasFatalFailure())
         return;
     InstanceGuard guard("guardtest", nullptr, 500);
@@ -289,9 +287,9 @@ TEST_F(InstanceGuardTest, ALockThatCannotBeClearedAwayFailsTheLaunch)
     // Something that is no lock and cannot be removed (the immutable attribute
     // keeps even root from removing it or what is inside).
     writeFile(lockPathHere(home) + "/inside", "x");
-    ASSERT_TRUE(setImmutable(lockPathHere(home), true));
+    ASSERT_TRUE(setUnremovable(lockPathHere(home), true));
     InstanceGuard guard("guardtest", nullptr, 300);
-    setImmutable(lockPathHere(home), false);
+    setUnremovable(lockPathHere(home), false);
     EXPECT_FALSE(guard.createdNew());
     EXPECT_EQ(guard.failure(), InstanceGuard::Failure::LockUnavailable);
     EXPECT_FALSE(guard.sendHandOver(100));
