@@ -1,7 +1,13 @@
 // Speed of a search that finds nothing, against reading the same memos and
 // against grep, in one run.
 //
-//   ReadEveryFile    open/read/close of every listed memo: what any search must do.
+//   ReadEveryFile    open/read/close of every listed memo by its path, reading
+//                    until read() reports the end: what any search must do.
+//   ReadEveryFileInFolder
+//                    the leanest such loop: the folder opened once, each memo
+//                    opened by name within it, one read (stopping at the first
+//                    short read), close; no size check, no pipe check. A stricter
+//                    reference, reported beside the first.
 //   SearchNoMatch    findInMemos over every memo with the real file reader
 //                    (target: within 1.5x ReadEveryFile).
 //   Grep<false>      `grep -r -i -F -c <text> <folder>` (LC_ALL=C, grep's fastest
@@ -20,6 +26,7 @@
 
 #include "memo_folder_generator.h"
 #include "platform/cp932.h"
+#include "platform/regular_file.h"
 #include "search/memo_search.h"
 #include "search/text_search.h"
 #include "store/memo_list.h"
@@ -103,15 +110,50 @@ void BM_ReadEveryFile(benchmark::State& state)
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * l.bytes);
 }
 
-// The search's own reader alone, to see where the time goes.
+void BM_ReadEveryFileInFolder(benchmark::State& state)
+{
+    const Listed& l = listed(static_cast<int>(state.range(0)));
+    const QString folder = generatedMemoFolder(static_cast<int>(state.range(0))).path;
+    std::vector<QByteArray> names;
+    for (int e = 1; e < l.pageCount; ++e) {
+        if (!l.list[e].path.startsWith(folder)) {
+            state.SkipWithError("a listed memo lies outside the folder");
+            return;
+        }
+        names.push_back(QFile::encodeName(l.list[e].path.mid(folder.size())));
+    }
+    std::vector<char> buffer(1 << 20);
+    for (auto _ : state) {
+        std::size_t total = 0;
+        const int dir = ::open(QFile::encodeName(folder).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+        for (const QByteArray& name : names) {
+            const int fd = ::openat(dir, name.constData(), O_RDONLY | O_CLOEXEC);
+            if (fd < 0)
+                continue;
+            ssize_t got = 0;
+            while ((got = ::read(fd, buffer.data(), buffer.size())) > 0) {
+                total += static_cast<std::size_t>(got);
+                if (static_cast<std::size_t>(got) < buffer.size())
+                    break;
+            }
+            ::close(fd);
+        }
+        ::close(dir);
+        benchmark::DoNotOptimize(total);
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * l.bytes);
+}
+
+// The search's own reader alone (as findInMemos uses it), to see where the time goes.
 void BM_ReadWithMemoReader(benchmark::State& state)
 {
     const Listed& l = listed(static_cast<int>(state.range(0)));
     QByteArray bytes;
     for (auto _ : state) {
         qsizetype total = 0;
+        RegularFileReader files;
         for (int e = 1; e < l.pageCount; ++e) {
-            if (search::readMemoFile(l.list[e].path, bytes))
+            if (files.read(l.list[e].path, bytes, 2))
                 total += bytes.size();
         }
         benchmark::DoNotOptimize(total);
@@ -264,6 +306,8 @@ public:
                         std::string(files) + " files, " + (text[0] == '0' ? "ascii" : "japanese");
                     ratio(times, what + ": search / read every file", "BM_SearchNoMatch/" + args,
                           std::string("BM_ReadEveryFile/") + files);
+                    ratio(times, what + ": search / read in folder", "BM_SearchNoMatch/" + args,
+                          std::string("BM_ReadEveryFileInFolder/") + files);
                     if (std::string(files) == "3000")
                         ratio(times, what + ": search / grep", "BM_SearchNoMatch/" + args, grep + args);
                     else
@@ -313,6 +357,7 @@ private:
 } // namespace
 
 BENCHMARK(BM_ReadEveryFile)->Arg(3000)->Arg(10000)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadEveryFileInFolder)->Arg(3000)->Arg(10000)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadWithMemoReader)->Arg(3000)->Arg(10000)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MatchInMemory)->ArgsProduct({{3000}, {0, 1}})->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SearchNoMatch)

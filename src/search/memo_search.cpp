@@ -6,66 +6,106 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <optional>
 
 namespace search {
 
+// Room for the line end that searchableText may add.
+constexpr qsizetype lineEndRoom = 2;
+
 bool readMemoFile(const QString& path, QByteArray& bytes)
 {
-    // Room for the line end that searchableText may add.
-    return readRegularFile(path, bytes, 2);
-}
-
-MemoReader fileReader()
-{
-    return readMemoFile;
+    return readRegularFile(path, bytes, lineEndRoom);
 }
 
 namespace {
 
-// True when every CR is followed by LF and every LF follows a CR: the common
-// case, where the file's bytes are searched as they are.
-bool onlyCrLf(const char* text, qsizetype n)
+// The memo files on disk; findInMemos recognises it and reads through one
+// RegularFileReader for the whole search.
+struct FileReader {
+    bool operator()(const QString& path, QByteArray& bytes) const { return readMemoFile(path, bytes); }
+};
+
+// The text's length up to its first NUL (all of it when it has none), and
+// whether in that part every CR is followed by LF and every LF follows a CR:
+// the common case, where the file's bytes are searched as they are. One pass.
+struct TextShape {
+    qsizetype length = 0;
+    bool onlyCrLf = true;
+};
+
+// Whether each byte of p[from, n) is an LF exactly when the byte before it is a CR.
+bool lineEndsPaired(const unsigned char* p, qsizetype from, qsizetype n)
 {
-    const auto* p = reinterpret_cast<const unsigned char*>(text);
-    if (n == 0)
-        return true;
-    if (p[0] == '\n' || p[n - 1] == '\r')
-        return false;
-    qsizetype i = 1;
-#if defined(__GNUC__)
-    // Sixteen bytes at a time: is each byte an LF exactly when the byte before is a CR?
-    typedef unsigned char Block __attribute__((vector_size(16)));
-    const Block cr = Block{} + '\r', lf = Block{} + '\n';
-    Block mismatch{};
-    for (; i + 16 <= n; i += 16) {
-        Block here, before;
-        std::memcpy(&here, p + i, sizeof here);
-        std::memcpy(&before, p + i - 1, sizeof before);
-        mismatch |= (here == lf) ^ (before == cr);
-    }
-    std::uint64_t half[2];
-    std::memcpy(half, &mismatch, sizeof half);
-    if (half[0] | half[1])
-        return false;
-#endif
-    for (; i < n; ++i) {
-        if ((p[i] == '\n') != (p[i - 1] == '\r'))
+    for (qsizetype k = std::max<qsizetype>(from, 1); k < n; ++k) {
+        if ((p[k] == '\n') != (p[k - 1] == '\r'))
             return false;
     }
     return true;
 }
 
+// The pairs of p[0, n) from `checked` on, and its two ends.
+bool onlyCrLf(const unsigned char* p, qsizetype checked, qsizetype n)
+{
+    return n == 0 || (p[0] != '\n' && p[n - 1] != '\r' && lineEndsPaired(p, checked, n));
+}
+
+TextShape textShape(const char* text, qsizetype n)
+{
+    const auto* p = reinterpret_cast<const unsigned char*>(text);
+    qsizetype i = 1;
+#if defined(__GNUC__)
+    // Sixteen bytes at a time: a NUL, or an LF exactly when the byte before is not a CR?
+    typedef unsigned char Block __attribute__((vector_size(16)));
+    const Block cr = Block{} + '\r', lf = Block{} + '\n', nul = Block{};
+    Block mismatch{};
+    if (n > 0 && p[0] != '\0') {
+        for (; i + 16 <= n; i += 16) {
+            Block here, before;
+            std::memcpy(&here, p + i, sizeof here);
+            std::memcpy(&before, p + i - 1, sizeof before);
+            const Block stop = reinterpret_cast<Block>(here == nul);
+            mismatch |= reinterpret_cast<Block>((here == lf) ^ (before == cr));
+            std::uint64_t half[2];
+            std::memcpy(half, &stop, sizeof half);
+            if (half[0] | half[1])
+                break; // the block with the NUL is looked at again below
+        }
+    } else {
+        i = 0;
+    }
+    std::uint64_t half[2];
+    std::memcpy(half, &mismatch, sizeof half);
+    if (half[0] | half[1]) {
+        // A lone line end before the NUL, or only after it: look again.
+        const void* end = std::memchr(p, '\0', static_cast<std::size_t>(n));
+        const qsizetype length = end ? static_cast<const unsigned char*>(end) - p : n;
+        return {length, onlyCrLf(p, 1, length)};
+    }
+#else
+    i = 0;
+#endif
+    // The pairs before i are checked and hold no NUL.
+    const void* end = std::memchr(p + i, '\0', static_cast<std::size_t>(n - i));
+    const qsizetype length = end ? static_cast<const unsigned char*>(end) - p : n;
+    return {length, onlyCrLf(p, i, length)};
+}
+
 } // namespace
+
+MemoReader fileReader()
+{
+    return FileReader{};
+}
 
 QByteArray searchableText(QByteArray fileBytes)
 {
     // The sheet shows the text up to a NUL; positions must agree with it.
-    if (const void* nul = std::memchr(fileBytes.constData(), '\0',
-                                      static_cast<std::size_t>(fileBytes.size())))
-        fileBytes.truncate(static_cast<const char*>(nul) - fileBytes.constData());
+    const TextShape shape = textShape(fileBytes.constData(), fileBytes.size());
+    fileBytes.truncate(shape.length);
     if (fileBytes.isEmpty())
         return fileBytes;
-    if (!onlyCrLf(fileBytes.constData(), fileBytes.size())) {
+    if (!shape.onlyCrLf) {
         QByteArray joined;
         joined.reserve(fileBytes.size() + fileBytes.size() / 8 + 2);
         const char* p = fileBytes.constData();
@@ -99,12 +139,19 @@ MemoMatch findInMemos(int entry, qsizetype start, int direction, const QByteArra
         entry = pageCount - 1;
         start = 0;
     }
+    // The memos all lie in the memo folder: look its path up once.
+    std::optional<RegularFileReader> files;
+    if (reader.target<FileReader>())
+        files.emplace();
+    const auto read = [&](const QString& path, QByteArray& bytes) {
+        return files ? files->read(path, bytes, lineEndRoom) : reader(path, bytes);
+    };
     QByteArray text; // one buffer for every memo read
     for (int e = entry; e >= 1 && e <= lastMemo; e += step, start = 0) {
         const QString& path = list[e].path;
         if (path.isEmpty())
             continue;
-        if (!reader(path, text)) {
+        if (!read(path, text)) {
             result.unreadable << path;
             continue;
         }

@@ -15,7 +15,8 @@ namespace search {
 using MemoReader = std::function<bool(const QString& path, QByteArray& bytes)>;
 
 // The memo files on disk (plain files only: a pipe named like a memo is
-// refused, never waited on).
+// refused, never waited on). Given fileReader(), findInMemos looks the memos'
+// folder up once per search instead of once per memo.
 bool readMemoFile(const QString& path, QByteArray& bytes);
 MemoReader fileReader();
 

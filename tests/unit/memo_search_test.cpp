@@ -23,6 +23,12 @@ QByteArray sj(const char16_t* text)
     return cp932::encode(QString::fromUtf16(text));
 }
 
+// n lines of "abcd" ended by CR LF.
+QByteArray lines(int n)
+{
+    return QByteArray("abcd\r\n").repeated(n);
+}
+
 struct JoinCase {
     const char* name;
     QByteArray file;
@@ -51,7 +57,25 @@ INSTANTIATE_TEST_SUITE_P(
                     JoinCase{"empty", "", ""},
                     JoinCase{"ends at a nul", QByteArray("ab\0cd", 5), "ab\r\n"},
                     JoinCase{"nul first", QByteArray("\0abc", 4), ""},
-                    JoinCase{"double byte text kept", sj(u"ビ\nア"), sj(u"ビ\r\nア\r\n")}),
+                    JoinCase{"double byte text kept", sj(u"ビ\nア"), sj(u"ビ\r\nア\r\n")},
+                    // Longer texts, looked at sixteen bytes at a time.
+                    JoinCase{"long only crlf", lines(10), lines(10)},
+                    JoinCase{"long lone lf inside", lines(5) + "ab\ncd" + lines(5),
+                             lines(5) + "ab\r\ncd" + lines(5)},
+                    JoinCase{"long lone lf across a block edge", "0123456789abcdef\nxyz" + lines(3),
+                             "0123456789abcdef\r\nxyz" + lines(3)},
+                    JoinCase{"long lone cr near the end", lines(10) + "ab\rc",
+                             lines(10) + "ab\r\nc\r\n"},
+                    JoinCase{"long ends at a nul", lines(10) + "ab" + QByteArray(1, '\0') + lines(5),
+                             lines(10) + "ab\r\n"},
+                    JoinCase{"long lone line ends after the nul",
+                             lines(10) + "ab" + QByteArray(1, '\0') + "\n\r" + lines(5),
+                             lines(10) + "ab\r\n"},
+                    JoinCase{"long cr just before the nul", lines(5) + "ab\r" + QByteArray(1, '\0') + lines(5),
+                             lines(5) + "ab\r\n"},
+                    JoinCase{"long nul first in a block",
+                             "0123456789abcde\r\n" + QByteArray(1, '\0') + "\n" + lines(3),
+                             "0123456789abcde\r\n"}),
     [](const testing::TestParamInfo<JoinCase>& p) {
         std::string n = p.param.name;
         for (char& ch : n)
@@ -244,6 +268,56 @@ TEST(MemoFiles, APipeNamedLikeAMemoIsRefusedWithoutWaiting)
     f.close();
     ASSERT_TRUE(search::readMemoFile(plain, bytes));
     EXPECT_EQ(bytes, QByteArray("memo\r\n"));
+}
+
+// The search reads the memos through their folder, opened once: memos in
+// another folder, a name that is not ASCII, a pipe and a missing file among them.
+TEST(MemoFiles, ReadsThroughTheFolderAndStillRefusesAPipe)
+{
+    QTemporaryDir dir, other;
+    ASSERT_TRUE(dir.isValid());
+    ASSERT_TRUE(other.isValid());
+    const auto write = [](const QString& path, const QByteArray& bytes) {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        ASSERT_EQ(f.write(bytes), bytes.size());
+    };
+    const QString folder = dir.path() + QLatin1Char('/');
+    const QString pipe = folder + QStringLiteral("20200102000000.TXT");
+    ASSERT_EQ(mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    MemoList list;
+    const QStringList paths = {folder + QStringLiteral("20200101000000.TXT"),
+                               pipe,
+                               other.path() + QStringLiteral("/20200103000000.TXT"),
+                               folder + QStringLiteral("メモ.txt"),
+                               folder + QStringLiteral("missing.txt"),
+                               folder + QStringLiteral("20200104000000.TXT")};
+    write(paths[0], "one\r\n");
+    write(paths[2], "two\nfind me");
+    write(paths[3], sj(u"三つ目\r\nＦＩＮＤ"));
+    write(paths[5], "four FIND\r\n");
+    for (int e = 1; e <= paths.size(); ++e)
+        list[e].path = paths[e - 1];
+    const int pageCount = static_cast<int>(paths.size()) + 1;
+
+    struct Step {
+        int entry;
+        int direction;
+        int foundEntry;
+        qsizetype position;
+        QStringList unreadable;
+    };
+    for (const Step& step : {Step{1, +1, 3, 6, {pipe}}, Step{4, +1, 4, 9, {}},
+                             Step{5, +1, 6, 6, {paths[4]}}, Step{5, -1, 4, 9, {paths[4]}},
+                             Step{3, -1, 3, 6, {}}, Step{2, -1, 0, 0, {pipe}}}) {
+        SCOPED_TRACE(step.entry * step.direction);
+        const MemoMatch m =
+            findInMemos(step.entry, 0, step.direction, "find", list, pageCount, search::fileReader());
+        EXPECT_EQ(m.found, step.foundEntry != 0);
+        EXPECT_EQ(m.entry, step.foundEntry);
+        EXPECT_EQ(m.position, step.position);
+        EXPECT_EQ(m.unreadable, step.unreadable);
+    }
 }
 
 } // namespace
