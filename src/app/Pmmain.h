@@ -138,6 +138,8 @@ private:
     void sheetFocusIn(int offset);
     void sheetFocusOut(int offset);
     void sheetWindowLeft(int offset);
+    // A sheet that cannot be saved while the session ends keeps its text safe.
+    void keepAtShutdown(int offset);
     // The rest of a huge memo whose head the sheet shows.
     void loadWholeMemo(int offset);
     void setSheetColours(int offset, const QColor& memo, const QColor& shadow);

@@ -44,6 +44,9 @@ const Message messages[] = {
      "コピーされたファイルを編集中のメモで上書きします。\r\nよろしいですか？", "", Buttons::YesNo,
      Icon::Warning},
     {Prompt::NoPrinter, "プリンターが接続されていません。", error, Buttons::Ok, Icon::None},
+    {Prompt::KeptTextsBack,
+     "前回保存できなかったメモを、新しいメモとして戻しました。\r\n%1", "ぴるぽメモ Ⅲ", Buttons::Ok,
+     Icon::Information},
     {Prompt::StartFailed, "ぴるぽメモ Ⅲ を起動できません。\r\n%1", error, Buttons::Ok,
      Icon::Critical},
 };

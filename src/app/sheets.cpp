@@ -3,11 +3,13 @@
 
 #include "app/messages.h"
 #include "store/memo_file.h"
+#include "store/rescued_memos.h"
 #include "view/sheet_widgets.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QLoggingCategory>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QAbstractScrollArea>
@@ -16,6 +18,8 @@
 #include <QSlider>
 #include <QTimer>
 #include <QToolButton>
+
+Q_LOGGING_CATEGORY(sheetsLog, "pirupomemo.sheets", QtWarningMsg)
 
 namespace {
 const QColor sheetWhite(0xFF, 0xFF, 0xFF);
@@ -136,8 +140,12 @@ bool TfrmPirupoMemo::saveSheet(int offset)
         return true;
     if (stack_.isBlankAt(offset)) {
         // Text on the blank sheet whose file could not be made yet: try again now.
-        if (stack_.isNewMemoSheet(offset) && newMemoFailed_ && !sheet(offset)->toPlainText().isEmpty())
-            return startNewMemo(offset);
+        if (stack_.isNewMemoSheet(offset) && newMemoFailed_ && !sheet(offset)->toPlainText().isEmpty()) {
+            if (startNewMemo(offset))
+                return true;
+            keepAtShutdown(offset);
+            return false;
+        }
         stack_.setModified(offset, false);
         return true;
     }
@@ -152,11 +160,24 @@ bool TfrmPirupoMemo::saveSheet(int offset)
         // folder of its save journal.
         reportUnsavedSheet(result.where.isEmpty() ? entry.path : result.where,
                            describe(result.error));
+        keepAtShutdown(offset);
         return false;
     }
     stack_.setModified(offset, false);
     refreshDateLabel(offset, entry);
     return true;
+}
+
+void TfrmPirupoMemo::keepAtShutdown(int offset)
+{
+    // The session is ending and the text exists only on this sheet: it waits
+    // in the data folder and comes back as a memo at the next start.
+    if (ending_ != Ending::ShuttingDown)
+        return;
+    QString kept;
+    const QByteArray bytes = memofile::encodeMemo(sheet(offset)->toPlainText());
+    if (rescued::keep(*deps_.fileOps, deps_.folders.dataFolder, bytes, deps_.clock->nowLocal(), kept).ok())
+        qCWarning(sheetsLog, "a memo that could not be saved was kept in %s", qPrintable(kept));
 }
 
 void TfrmPirupoMemo::loadWholeMemo(int offset)

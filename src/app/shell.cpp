@@ -12,6 +12,7 @@
 #include "platform/screens.h"
 #include "platform/single_instance.h"
 #include "store/memo_file.h"
+#include "store/rescued_memos.h"
 #include "view/sheet_widgets.h"
 
 #include <QApplication>
@@ -79,6 +80,15 @@ TfrmPirupoMemo::StartOutcome TfrmPirupoMemo::FormCreate()
 
     // A save cut short by a crash or power loss is finished before anything reads the memos.
     memofile::recoverJournals(*deps_.fileOps, deps_.folders.dataFolder);
+    // Texts kept at the end of a session that could not save them.
+    const QStringList keptBack =
+        rescued::restore(*deps_.fileOps, deps_.folders.dataFolder, settings_.memoFolder);
+    if (!keptBack.isEmpty()) {
+        QStringList names;
+        for (const QString& path : keptBack)
+            names << QDir::toNativeSeparators(path);
+        prompt(Prompt::KeptTextsBack, {names.join(QStringLiteral("\r\n"))});
+    }
 
     rescanMemoFolder();
 

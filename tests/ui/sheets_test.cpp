@@ -212,6 +212,24 @@ TEST_F(Sheets, AnExceptionReportsTheErrorAndSavesBeforeTheEnd)
     EXPECT_EQ(prompter.asked().size(), 1);
 }
 
+TEST_F(Sheets, TextThatCannotBeSavedAtTheSessionsEndIsKeptAndComesBackAtTheNextStart)
+{
+    writeSettings(2);
+    writeMemo("200001010000000.TXT", "text");
+    ASSERT_EQ(start(), TfrmPirupoMemo::StartOutcome::Running);
+    type(sheet("memMemoM1"), "typed ");
+    ASSERT_TRUE(QDir(home.memoFolder()).removeRecursively());   // a drive unplugged, say
+    window->saveForShutdown();   // log-off: nobody answers questions now
+    window.reset();
+    ASSERT_FALSE(QFileInfo::exists(home.memoFolder()));
+
+    prompter.expect(Prompt::KeptTextsBack);
+    ASSERT_EQ(start(), TfrmPirupoMemo::StartOutcome::Running);
+    ASSERT_EQ(memoFiles().size(), 1);
+    EXPECT_EQ(readFile(memo(memoFiles().first())), "typed text");
+    EXPECT_EQ(sheet("memMemoM1")->toPlainText(), "typed text");
+}
+
 TEST_F(Sheets, ClosingTheWindowSavesTheEditedSheet)
 {
     writeSettings(2);
