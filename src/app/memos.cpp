@@ -60,6 +60,7 @@ bool TfrmPirupoMemo::startNewMemo(int offset)
     filetimes::alignUpdatedToCreated(entry.path);
     refreshDateLabel(offset, entry);
     stack_.setModified(offset, false);
+    sheet(offset)->document()->setModified(false);
     updateSheetVisibility(stack_.pageCount(), stack_.position());
     showPageNumber(stack_.currentEntry());
     return true;

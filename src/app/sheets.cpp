@@ -138,6 +138,11 @@ bool TfrmPirupoMemo::saveSheet(int offset)
     // Only the head is on the sheet: writing it would cut the memo short.
     if (!stack_.modified(offset) || stack_.partial(offset))
         return true;
+    if (!sheet(offset)->document()->isModified()) {
+        // Every edit undone: the sheet holds what its file holds.
+        stack_.setModified(offset, false);
+        return true;
+    }
     if (stack_.isBlankAt(offset)) {
         // Text on the blank sheet whose file could not be made yet: try again now.
         if (stack_.isNewMemoSheet(offset) && newMemoFailed_ && !sheet(offset)->toPlainText().isEmpty()) {
@@ -164,6 +169,7 @@ bool TfrmPirupoMemo::saveSheet(int offset)
         return false;
     }
     stack_.setModified(offset, false);
+    sheet(offset)->document()->setModified(false);
     refreshDateLabel(offset, entry);
     return true;
 }

@@ -83,6 +83,22 @@ TEST_F(Paging, APageChangeWaitsWhileTheEditedSheetCannotBeSaved)
     EXPECT_EQ(window->position(), 3);
 }
 
+TEST_F(Paging, EditsUndoneToTheFileTextNeedNoSave)
+{
+    prepare(1, 3);
+    slider()->setValue(2);
+    fileOps.refusePath(memo(name(2)));   // a save would fail and stop the page change
+    QPlainTextEdit* m = sheet("memMemo0");
+    m->setFocus();
+    QTest::keyClicks(m, "ab");
+    QTest::keyClick(m, Qt::Key_Z, Qt::ControlModifier);
+    QTest::keyClick(m, Qt::Key_Z, Qt::ControlModifier);
+    ASSERT_EQ(m->toPlainText(), "memo 2");
+    slider()->setValue(3);   // no question: nothing to save
+    EXPECT_EQ(window->position(), 3);
+    fileOps.refusePath({}, FileOpError::None);
+}
+
 TEST_F(Paging, ButtonsStepByOneAndStopAtTheEnds)
 {
     prepare(1, 2);
