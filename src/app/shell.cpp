@@ -78,6 +78,9 @@ TfrmPirupoMemo::StartOutcome TfrmPirupoMemo::FormCreate()
     // A save cut short by a crash or power loss is finished before anything reads the memos.
     memofile::recoverJournals(*deps_.fileOps, deps_.folders.dataFolder);
 
+    creationIndexFile_ = deps_.folders.dataFolder + QStringLiteral("created.idx");
+    watch_.creationIndex().load(creationIndexFile_, settings_.memoFolder);
+
     rescanMemoFolder();
 
     const LaunchAction action = decideLaunch(deps_.manualStart, settings_.autoStart,
@@ -121,7 +124,7 @@ bool TfrmPirupoMemo::settingsToPanel()
 
 void TfrmPirupoMemo::rescanMemoFolder()
 {
-    stack_.resetTo(scanMemoFolder(settings_.memoFolder, stack_.memos()));
+    stack_.resetTo(relistMemoFolder());
     setSliderRange(stack_.pageCount(), stack_.position());
 }
 

@@ -261,12 +261,17 @@ public:
         }
     }
 
-    // True when `path` is listed, and every time with these times.
-    bool has(QStringView path, LocalFileTime created, LocalFileTime updated) const
+    // True when `path` is listed, and every time with these times. A birth
+    // time other than the listed one is first settled through `index`.
+    bool has(QStringView path, LocalFileTime created, LocalFileTime updated,
+             const CreationIndex* index = nullptr) const
     {
         const int i = table_[slotOf(path)];
-        return i >= 0 && agrees_[static_cast<size_t>(i)] && entry(i).created == created &&
-               entry(i).updated == updated;
+        if (i < 0 || !agrees_[static_cast<size_t>(i)] || entry(i).updated != updated)
+            return false;
+        if (entry(i).created != created && index)
+            created = index->earliestForPath(path, created);
+        return entry(i).created == created;
     }
 
 private:
@@ -296,12 +301,24 @@ bool memoEntriesDiffer(std::span<const MemoEntry> fresh, std::span<const MemoEnt
     });
 }
 
+void MemoFolderCheck::ownFileAdded()
+{
+    if (lastSeenFileCount_ > 0 && lastSeenFileCount_ < maxMemoFiles)
+        ++lastSeenFileCount_;
+}
+
+void MemoFolderCheck::listed(int files)
+{
+    if (files < maxMemoFiles)
+        lastSeenFileCount_ = files;
+}
+
 // Counting and the fresh scan share one pass over the folder: on ext4 a second
 // pass over the listing costs a third of reading all the times. The fresh
 // entries are compared on the way, and that answer is used only when the count
 // is unchanged, so the outcomes are those of counting first and scanning after.
 MemoFolderCheck::Outcome MemoFolderCheck::check(const QString& memoFolder, const MemoList& list,
-                                                int pageCount)
+                                                int pageCount, const CreationIndex* index)
 {
     const int compared = listedCount(pageCount);
     const ListedPaths listed(list.range(1, compared + 1));
@@ -319,7 +336,7 @@ MemoFolderCheck::Outcome MemoFolderCheck::check(const QString& memoFolder, const
         // A fresh entry whose times cannot be read keeps the zeros it started with.
         LocalFileTime created = 0, updated = 0;
         listing.readTimes(created, updated);
-        differs = !listed.has(path, created, updated);
+        differs = !listed.has(path, created, updated, index);
     }
     if (count != lastSeenFileCount_) {
         lastSeenFileCount_ = count;
