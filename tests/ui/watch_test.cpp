@@ -128,16 +128,18 @@ TEST_P(Outcomes, KeepExactlyWhatTheUserChose)
         prompter.expect(p, a);
     tick();
     prompter.verify();
-    if (c.fileA)
+    if (c.fileA) {
         EXPECT_EQ(readFile(memo(nameA)), c.fileA);
-    else
+    } else {
         EXPECT_FALSE(QFileInfo::exists(memo(nameA)));
+    }
     EXPECT_EQ(sheet("memMemo0")->toPlainText(), QString::fromLatin1(c.sheetText));
     EXPECT_EQ(labelText("labPage"), QString::fromLatin1(c.page));
     EXPECT_TRUE(sheet("memMemo0")->hasFocus());
     EXPECT_TRUE(timer("timFileCheck")->isActive());
-    if (c.event == Outside::ChangeOther)
+    if (c.event == Outside::ChangeOther) {
         EXPECT_EQ(readFile(memo(nameB)), "beta changed");
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -308,6 +310,12 @@ TEST_F(Watch, DeletingRunsTheWatchAndStartsItAgain)
 
 enum class SavePoint { CtrlS, PageChange, Close, Idle };
 
+std::string savePointName(const testing::TestParamInfo<SavePoint>& i)
+{
+    const char* names[] = {"ctrl_s", "page_change", "close", "idle"};
+    return names[static_cast<int>(i.param)];
+}
+
 class SaveAfterOutsideChange : public Watch, public testing::WithParamInterface<SavePoint> {};
 
 TEST_P(SaveAfterOutsideChange, AsksInsteadOfWriting)
@@ -326,18 +334,16 @@ TEST_P(SaveAfterOutsideChange, AsksInsteadOfWriting)
     }
     prompter.verify();
     EXPECT_EQ(readFile(memo(nameA)), "outside");
-    if (GetParam() != SavePoint::Close)
+    if (GetParam() != SavePoint::Close) {
         EXPECT_EQ(sheet("memMemo0")->toPlainText(), "outside");
+    }
     EXPECT_EQ(readFile(memo(nameB)), "beta");
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, SaveAfterOutsideChange,
                          testing::Values(SavePoint::CtrlS, SavePoint::PageChange, SavePoint::Close,
                                          SavePoint::Idle),
-                         [](const testing::TestParamInfo<SavePoint>& i) {
-                             const char* names[] = {"ctrl_s", "page_change", "close", "idle"};
-                             return std::string(names[static_cast<int>(i.param)]);
-                         });
+                         savePointName);
 
 TEST_F(Watch, AnOpenQuestionHoldsOffTicksAndSavesOfTheFileBehindIt)
 {
