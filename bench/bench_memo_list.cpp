@@ -147,7 +147,7 @@ void setUpWatch(WatchedFolder& w, const QString& folder, bool everyMemoReplaced)
     if (everyMemoReplaced) {
         // First seen a second before the file's birth now, as after a rename over it.
         for (int i = 1; i < w.pageCount; ++i)
-            w.watch.creationIndex().settleForPath(w.list[i].path, w.list[i].created - 10'000'000);
+            w.watch.creationIndex().settle(w.list[i].path, w.list[i].birth - 10'000'000);
     }
     settleCreationTimes(w.watch.creationIndex(), w.list, w.pageCount, true);
     sortMemoList(w.list, w.pageCount, 1);

@@ -169,7 +169,8 @@ void TfrmPirupoMemo::refreshDateLabel(int offset, MemoEntry& entry)
     LocalFileTime created = 0, updated = 0;
     if (readMemoTimes(entry.path, created, updated)) {
         CreationIndex& index = watch_.creationIndex();
-        entry.created = index.settleForPath(entry.path, created);
+        entry.birth = created;
+        entry.created = index.settle(entry.path, created);
         entry.updated = updated;
         if (index.changed())
             index.save(*deps_.fileOps, creationIndexFile_);

@@ -25,7 +25,7 @@ EditedFile examineEditedFile(const MemoEntry& seen, const CreationIndex& index)
     // A file whose times cannot be read may still be there (locked, say).
     const bool exists = read || QFileInfo::exists(seen.path);
     if (read)
-        created = index.earliestForPath(seen.path, created);
+        created = index.earliest(seen.path, created);
     return classifyEditedFile(exists, read, seen, created, updated);
 }
 

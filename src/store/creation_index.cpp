@@ -33,33 +33,21 @@ void CreationIndex::load(const QString& file, const QString& folder)
         bool ok = false;
         const LocalFileTime t = line.left(tab).toULongLong(&ok);
         if (ok)
-            times_.insert(QString::fromUtf8(line.mid(tab + 1)), t);
+            times_.insert(folder + QString::fromUtf8(line.mid(tab + 1)), t);
     }
 }
 
-QString CreationIndex::nameOf(QStringView path) const
+LocalFileTime CreationIndex::earliest(const QString& path, LocalFileTime birth) const
 {
-    return (path.startsWith(folder_) ? path.mid(folder_.size()) : path).toString();
-}
-
-LocalFileTime CreationIndex::earliest(QStringView name, LocalFileTime birth) const
-{
-    const auto it = times_.constFind(name.toString());
+    const auto it = times_.constFind(path);
     return it == times_.cend() ? birth : std::min(*it, birth);
 }
 
-LocalFileTime CreationIndex::earliestForPath(QStringView path, LocalFileTime birth) const
+LocalFileTime CreationIndex::settle(const QString& path, LocalFileTime birth)
 {
-    if (times_.isEmpty())
-        return birth;
-    return earliest(nameOf(path), birth);
-}
-
-LocalFileTime CreationIndex::settle(const QString& name, LocalFileTime birth)
-{
-    auto it = times_.find(name);
+    auto it = times_.find(path);
     if (it == times_.end()) {
-        times_.insert(name, birth);
+        times_.insert(path, birth);
         changed_ = true;
         return birth;
     }
@@ -70,14 +58,9 @@ LocalFileTime CreationIndex::settle(const QString& name, LocalFileTime birth)
     return *it;
 }
 
-LocalFileTime CreationIndex::settleForPath(const QString& path, LocalFileTime birth)
+void CreationIndex::keepOnly(const QSet<QString>& paths)
 {
-    return settle(nameOf(path), birth);
-}
-
-void CreationIndex::keepOnly(const QSet<QString>& names)
-{
-    if (times_.removeIf([&](const auto& it) { return !names.contains(it.key()); }) > 0)
+    if (times_.removeIf([&](const auto& it) { return !paths.contains(it.key()); }) > 0)
         changed_ = true;
 }
 
@@ -87,10 +70,11 @@ bool CreationIndex::save(FileOps& ops, const QString& file)
         return true;
     QByteArray bytes = header + folder_.toUtf8() + '\n';
     for (auto it = times_.cbegin(); it != times_.cend(); ++it) {
+        const QStringView name = QStringView(it.key()).mid(folder_.size());
         // A line break in a name would split its line; such a name goes unrecorded.
-        if (it.key().contains(QLatin1Char('\n')))
+        if (!it.key().startsWith(folder_) || name.contains(QLatin1Char('\n')))
             continue;
-        bytes += QByteArray::number(it.value()) + '\t' + it.key().toUtf8() + '\n';
+        bytes += QByteArray::number(it.value()) + '\t' + name.toUtf8() + '\n';
     }
     const QString fresh = file + QStringLiteral(".new");
     FileOps::Handle h = FileOps::invalidHandle;
@@ -111,13 +95,13 @@ void settleCreationTimes(CreationIndex& index, MemoList& list, int pageCount, bo
 {
     const int last = std::clamp(pageCount, 1, MemoList::size()) - 1;
     QSet<QString> listed;
-    listed.reserve(last);
+    if (folderListed)
+        listed.reserve(last);
     for (int i = 1; i <= last; ++i) {
         MemoEntry& e = list[i];
-        const QString name = e.path.mid(index.folder().size());
-        e.created = index.settle(name, e.created);
+        e.created = index.settle(e.path, e.birth);
         if (folderListed)
-            listed.insert(name);
+            listed.insert(e.path);
     }
     if (folderListed && listed.size() < index.size())
         index.keepOnly(listed);

@@ -10,33 +10,28 @@
 #include <QHash>
 #include <QSet>
 #include <QString>
-#include <QStringView>
 
 class MemoList;
 
 class CreationIndex {
 public:
-    // The index kept in `file` when it belongs to `folder`; otherwise an empty
-    // index for `folder`.
+    // The index kept in `file` when it belongs to `folder` (which ends with the
+    // separator); otherwise an empty index for `folder`.
     void load(const QString& file, const QString& folder);
     // Forgets every name; the index now belongs to `folder`.
     void reset(const QString& folder);
     const QString& folder() const { return folder_; }
 
-    // The earlier of the time recorded for `name` and `birth`; `birth` when
-    // none is recorded.
-    LocalFileTime earliest(QStringView name, LocalFileTime birth) const;
-    // The same for a path in the index's folder.
-    LocalFileTime earliestForPath(QStringView path, LocalFileTime birth) const;
+    // The earlier of the time recorded for the file at `path` (in the index's
+    // folder) and `birth`; `birth` when none is recorded.
+    LocalFileTime earliest(const QString& path, LocalFileTime birth) const;
     // earliest(), recording `birth` when the name is new or `birth` is earlier.
-    LocalFileTime settle(const QString& name, LocalFileTime birth);
-    LocalFileTime settleForPath(const QString& path, LocalFileTime birth);
-
-    // Drops every name but these.
-    void keepOnly(const QSet<QString>& names);
+    LocalFileTime settle(const QString& path, LocalFileTime birth);
+    // Drops every file but these paths.
+    void keepOnly(const QSet<QString>& paths);
 
     int size() const { return static_cast<int>(times_.size()); }
-    bool contains(const QString& name) const { return times_.contains(name); }
+    bool contains(const QString& path) const { return times_.contains(path); }
     bool changed() const { return changed_; }
 
     // Writes the index (through a new file renamed over the old) when it
@@ -44,14 +39,13 @@ public:
     bool save(FileOps& ops, const QString& file);
 
 private:
-    QString nameOf(QStringView path) const;
-
     QString folder_;
+    // By full path: the folder check looks paths up as it builds them.
     QHash<QString, LocalFileTime> times_;
     bool changed_ = false;
 };
 
 // Gives entries 1..pageCount-1 (paths in `index.folder()`) their earliest
-// creation times, recording new names. When `folderListed` (the listing really
+// creation times from their birth times as listed, recording new names. When `folderListed` (the listing really
 // read the folder) names no entry holds are dropped.
 void settleCreationTimes(CreationIndex& index, MemoList& list, int pageCount, bool folderListed);

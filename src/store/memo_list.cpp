@@ -100,6 +100,7 @@ int scanMemoFolder(const QString& memoFolder, MemoList& list)
         // A file whose times cannot be read is listed all the same, with the
         // times its entry already held.
         listing.readTimes(entry.created, entry.updated);
+        entry.birth = entry.created;
     }
     for (int i = taken + 1; i < MemoList::size(); ++i)
         list[i].path.clear();
@@ -263,15 +264,20 @@ public:
 
     // True when `path` is listed, and every time with these times. A birth
     // time other than the listed one is first settled through `index`.
-    bool has(QStringView path, LocalFileTime created, LocalFileTime updated,
+    bool has(const QString& path, LocalFileTime created, LocalFileTime updated,
              const CreationIndex* index = nullptr) const
     {
         const int i = table_[slotOf(path)];
         if (i < 0 || !agrees_[static_cast<size_t>(i)] || entry(i).updated != updated)
             return false;
-        if (entry(i).created != created && index)
-            created = index->earliestForPath(path, created);
-        return entry(i).created == created;
+        const MemoEntry& e = entry(i);
+        if (e.created == created)
+            return true;
+        if (!index)
+            return false;
+        // The birth time as listed settles to the listed creation time; only a
+        // file replaced since it was listed needs the index.
+        return e.birth == created || index->earliest(path, created) == e.created;
     }
 
 private:
@@ -344,6 +350,6 @@ MemoFolderCheck::Outcome MemoFolderCheck::check(const QString& memoFolder, const
     }
     // Fresh entries past the end of the scan are empty: an empty path, no times.
     if (!differs && std::min(count, maxMemoFiles) < compared)
-        differs = !listed.has(QStringView(), 0, 0);
+        differs = !listed.has(QString(), 0, 0);
     return differs ? Outcome::Changed : Outcome::Unchanged;
 }

@@ -14,6 +14,9 @@ struct MemoEntry {
     QString path;              // empty for the blank entry and every entry above it
     LocalFileTime created = 0;
     LocalFileTime updated = 0;
+    // The creation time the file itself gave when it was read; `created` may be
+    // earlier, from the creation index, when the file was replaced by rename.
+    LocalFileTime birth = 0;
 };
 
 // Entry 0 is never used; 1..pageCount-1 are memo files in display order;

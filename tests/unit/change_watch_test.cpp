@@ -172,7 +172,7 @@ TEST(ExamineEditedFile, AReplacementWithTheSameTimesIsTheFileLastSeen)
     CreationIndex index;
     index.reset(folder);
     MemoEntry seen = seenNow(path);
-    seen.created = index.settleForPath(path, seen.created);
+    seen.created = index.settle(path, seen.created);
     // A copy that keeps the last-write time (rsync -t, a restore) has a new birth time.
     replaceByRename(path, "memo", 1'600'000'000);
     EXPECT_EQ(examineEditedFile(seen, index), EditedFile::Unchanged);
@@ -311,12 +311,13 @@ TEST(CreationIndex, KeepsTheEarliestTimeSeenForAName)
 {
     CreationIndex index;
     index.reset(QStringLiteral("/m/"));
-    EXPECT_EQ(index.settleForPath(QStringLiteral("/m/a.txt"), 500), 500u);
-    EXPECT_EQ(index.settleForPath(QStringLiteral("/m/a.txt"), 900), 500u);
-    EXPECT_EQ(index.earliest(u"a.txt", 900), 500u);
-    EXPECT_EQ(index.settle(QStringLiteral("a.txt"), 300), 300u);
-    EXPECT_EQ(index.earliest(u"b.txt", 42), 42u);
-    EXPECT_FALSE(index.contains(QStringLiteral("b.txt")));
+    const QString a = QStringLiteral("/m/a.txt");
+    EXPECT_EQ(index.settle(a, 500), 500u);
+    EXPECT_EQ(index.settle(a, 900), 500u);
+    EXPECT_EQ(index.earliest(a, 900), 500u);
+    EXPECT_EQ(index.settle(a, 300), 300u);
+    EXPECT_EQ(index.earliest(QStringLiteral("/m/b.txt"), 42), 42u);
+    EXPECT_FALSE(index.contains(QStringLiteral("/m/b.txt")));
 }
 
 TEST(CreationIndex, SurvivesARestartForItsOwnFolderOnly)
@@ -325,9 +326,9 @@ TEST(CreationIndex, SurvivesARestartForItsOwnFolderOnly)
     const QString file = folderOf(data) + QStringLiteral("created.idx");
     CreationIndex index;
     index.reset(QStringLiteral("/memos/"));
-    index.settle(QStringLiteral("a.txt"), 123456789012345678u);
-    index.settle(QStringLiteral("日本語 名前.txt"), 7);
-    index.settle(QStringLiteral("line\nbreak.txt"), 8);
+    index.settle(QStringLiteral("/memos/a.txt"), 123456789012345678u);
+    index.settle(QStringLiteral("/memos/日本語 名前.txt"), 7);
+    index.settle(QStringLiteral("/memos/line\nbreak.txt"), 8);
     ASSERT_TRUE(index.changed());
     ASSERT_TRUE(index.save(realFileOps(), file));
     EXPECT_FALSE(index.changed());
@@ -336,8 +337,8 @@ TEST(CreationIndex, SurvivesARestartForItsOwnFolderOnly)
     CreationIndex again;
     again.load(file, QStringLiteral("/memos/"));
     EXPECT_EQ(again.size(), 2);
-    EXPECT_EQ(again.earliest(u"a.txt", ~0ull), 123456789012345678u);
-    EXPECT_EQ(again.earliest(u"日本語 名前.txt", ~0ull), 7u);
+    EXPECT_EQ(again.earliest(QStringLiteral("/memos/a.txt"), ~0ull), 123456789012345678u);
+    EXPECT_EQ(again.earliest(QStringLiteral("/memos/日本語 名前.txt"), ~0ull), 7u);
     EXPECT_FALSE(again.changed());
 
     CreationIndex other;
@@ -350,21 +351,21 @@ TEST(CreationIndex, DropsNamesThatAreGoneOnlyAfterARealListing)
 {
     CreationIndex index;
     index.reset(QStringLiteral("/m/"));
-    index.settle(QStringLiteral("gone.txt"), 1);
-    index.settle(QStringLiteral("kept.txt"), 2);
+    index.settle(QStringLiteral("/m/gone.txt"), 1);
+    index.settle(QStringLiteral("/m/kept.txt"), 2);
     MemoList list;
-    list[1] = MemoEntry{QStringLiteral("/m/kept.txt"), 50, 60};
-    list[2] = MemoEntry{QStringLiteral("/m/new.txt"), 70, 80};
+    list[1] = MemoEntry{QStringLiteral("/m/kept.txt"), 50, 60, 50};
+    list[2] = MemoEntry{QStringLiteral("/m/new.txt"), 70, 80, 70};
 
     MemoList unlisted = list;
     settleCreationTimes(index, unlisted, 3, false);   // the folder could not be read
-    EXPECT_TRUE(index.contains(QStringLiteral("gone.txt")));
+    EXPECT_TRUE(index.contains(QStringLiteral("/m/gone.txt")));
 
     settleCreationTimes(index, list, 3, true);
-    EXPECT_FALSE(index.contains(QStringLiteral("gone.txt")));
+    EXPECT_FALSE(index.contains(QStringLiteral("/m/gone.txt")));
     EXPECT_EQ(list[1].created, 2u);    // the earlier, first-seen time
     EXPECT_EQ(list[2].created, 70u);   // a new name: its own birth time, recorded
-    EXPECT_TRUE(index.contains(QStringLiteral("new.txt")));
+    EXPECT_TRUE(index.contains(QStringLiteral("/m/new.txt")));
     EXPECT_EQ(list[1].updated, 60u);
 }
 
@@ -374,7 +375,7 @@ TEST(CreationIndex, AFailedWriteLeavesTheOldIndexAndStaysChanged)
     const QString file = folderOf(data) + QStringLiteral("missing/created.idx");
     CreationIndex index;
     index.reset(QStringLiteral("/m/"));
-    index.settle(QStringLiteral("a.txt"), 1);
+    index.settle(QStringLiteral("/m/a.txt"), 1);
     EXPECT_FALSE(index.save(realFileOps(), file));
     EXPECT_TRUE(index.changed());
 }
