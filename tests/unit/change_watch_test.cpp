@@ -411,6 +411,13 @@ TEST(FolderCheckWithIndex, AMemoReplacedByRenameWithItsTimesIsNoChange)
     const int a = findEntry(fresh, 3, folder + QStringLiteral("a.txt"));
     ASSERT_GT(a, 0);
     EXPECT_EQ(fresh[a].created, first);
+    EXPECT_NE(fresh[a].birth, first);
+    EXPECT_EQ(watch.folderCheck().check(folder, fresh, 3, &watch.creationIndex()),
+              Outcome::Unchanged);
+    // Replaced again, now with a new last-write time: a change.
+    replaceByRename(folder + QStringLiteral("a.txt"), "memo", 1'600'000'009);
+    EXPECT_EQ(watch.folderCheck().check(folder, fresh, 3, &watch.creationIndex()),
+              Outcome::Changed);
 }
 
 // ------------------------------------------------------------ one run
