@@ -6,10 +6,44 @@
 #include "view/sheet_widgets.h"
 
 #include <QFileInfo>
+#include <QScrollBar>
 #include <QSlider>
 #include <QTimer>
 
+#include <array>
+
 using changewatch::EditedFile;
+
+namespace {
+
+// Where the user was on a sheet: a reload that brings the same memo back with
+// the same text puts the cursor and the scrolling back there.
+struct SheetPlace {
+    QString path;
+    QString text;
+    int anchor = 0;
+    int cursor = 0;
+    int scroll = 0;
+};
+
+SheetPlace placeOn(const QPlainTextEdit* m, const QString& path)
+{
+    const QTextCursor c = m->textCursor();
+    return {path, path.isEmpty() ? QString() : m->toPlainText(), c.anchor(), c.position(),
+            m->verticalScrollBar()->value()};
+}
+
+void restorePlace(QPlainTextEdit* m, const SheetPlace& p)
+{
+    QTextCursor c(m->document());
+    const int end = static_cast<int>(p.text.size());
+    c.setPosition(std::min(p.anchor, end));
+    c.setPosition(std::min(p.cursor, end), QTextCursor::KeepAnchor);
+    m->setTextCursor(c);
+    m->verticalScrollBar()->setValue(p.scroll);
+}
+
+} // namespace
 
 void TfrmPirupoMemo::timFileCheckTimer()
 {
@@ -56,6 +90,10 @@ bool TfrmPirupoMemo::checkMemoFiles(std::optional<int> savingOffset)
             unsavedInRun_ = true;
             done = false;
         } else {
+            std::array<SheetPlace, 3> before;
+            for (int k = -1; k <= 1; ++k)
+                before[static_cast<size_t>(k + 1)] = placeOn(
+                    sheet(k), stack_.isBlankAt(k) ? QString() : stack_.memos()[stack_.entryAt(k)].path);
             const int t = stack_.currentEntry();
             const bool atBlank = t == stack_.pageCount();
             const QString keep = atBlank ? QString() : stack_.memos()[t].path;
@@ -72,6 +110,13 @@ bool TfrmPirupoMemo::checkMemoFiles(std::optional<int> savingOffset)
             if (!settingsOpen_)
                 sheet(place.currentSlot)->setFocus(Qt::OtherFocusReason);
             loadSheets(pageCount, place.position);
+            for (const SheetPlace& p : before) {
+                for (int k = -1; k <= 1 && !p.path.isEmpty(); ++k) {
+                    if (!stack_.isBlankAt(k) && stack_.memos()[stack_.entryAt(k)].path == p.path &&
+                        sheet(k)->toPlainText() == p.text)
+                        restorePlace(sheet(k), p);
+                }
+            }
             updateSheetVisibility(pageCount, place.position);
             placeSheetButtons();
             showPageNumber(stack_.currentEntry());

@@ -401,6 +401,22 @@ TEST_F(Watch, TheProgramsOwnSavesAreNotOutsideChanges)
     EXPECT_EQ(m->textCursor().position(), 3);
 }
 
+TEST_F(Watch, AReloadKeepsTheCursorOnAMemoWhoseTextIsTheSame)
+{
+    startEditingA();
+    const int cursor = sheet("memMemo0")->textCursor().position();
+    ASSERT_EQ(cursor, 6);
+    writeMemo(nameC, "gamma");   // while the user types on A
+    tick();
+    EXPECT_EQ(readFile(memo(nameA)), "typed alpha");
+    EXPECT_EQ(sheet("memMemo0")->textCursor().position(), cursor);
+    // A text that came from outside starts at its beginning.
+    overwrite(nameA, "outside text");
+    tick();
+    EXPECT_EQ(sheet("memMemo0")->toPlainText(), "outside text");
+    EXPECT_EQ(sheet("memMemo0")->textCursor().position(), 0);
+}
+
 // ------------------------------------------------------------ idle save
 
 TEST_F(Watch, AnEditedSheetIsSavedAMomentAfterTheTypingStops)
