@@ -116,6 +116,6 @@ INSTANTIATE_TEST_SUITE_P(
     Table, FramePieceTable,
     testing::Values(PieceCase{"inside", 0, 100, 354, 485, {0, 0, 0, 100, 354, 485}},
                     PieceCase{"14 rows past the bottom", 0, 329, 354, 485, {0, 0, 0, 329, 354, 471}},
-                    PieceCase{"14 rows above the top", 0, -14, 354, 485, {0, 14, 0, 0, 354, 485}},
+                    PieceCase{"14 rows above the top", 0, -14, 354, 485, {0, 14, 0, 0, 354, 471}},
                     PieceCase{"clipped at the left", 5, 0, 354, 100, {0, 0, 5, 0, 349, 100}},
                     PieceCase{"wholly below", 0, 900, 354, 100, {}}));
