@@ -77,7 +77,8 @@ bool TfrmPirupoMemo::checkMemoFiles(std::optional<int> savingOffset)
     state.atBlank = stack_.isBlankAt(examined);
     state.editedModified = stack_.modified(examined);
     // A copy: questions may take the user a while, but nothing changes the list meanwhile.
-    const MemoEntry edited = stack_.memos()[stack_.entryAt(examined)];
+    const MemoEntry edited =
+        state.atBlank ? MemoEntry{} : stack_.memos()[stack_.entryAt(examined)];
 
     watchRunning_ = true;
     const auto ask = [this](Prompt p) { return prompt(p); };
