@@ -6,6 +6,11 @@
 //   Count, Scan, Sort  the parts of those two.
 //   CheckTick          one change-watch tick on an unchanged folder, i.e. the
 //                      second and later MemoFolderCheck::check (target: 1.5x).
+//   WatchTick          one run of the change watch as the window's timer runs
+//                      it (ChangeWatch::look): the edited memo's file, the
+//                      folder through the creation index (target: 1.5x).
+//   WatchTickReplaced  the same with every memo replaced by rename since it
+//                      was first seen, so every file goes through the index.
 //   Compare*           the tick's folder-against-list comparison alone, linear
 //                      against the literal nested search, at 3000 and 10,000
 //                      entries (the list itself holds at most 3000).
@@ -16,6 +21,7 @@
 // and the ratios use the medians.
 
 #include "memo_folder_generator.h"
+#include "store/change_watch.h"
 #include "store/memo_list.h"
 #include "support/memo_list_reference.h"
 
@@ -30,6 +36,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <map>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -123,6 +130,47 @@ void BM_CheckTick(benchmark::State& state)
     }
     for (auto _ : state)
         benchmark::DoNotOptimize(check.check(folder, list, pageCount));
+}
+
+// The window's state after start-up and its first tick: the list scanned,
+// settled through the creation index and sorted, the current memo edited.
+struct WatchedFolder {
+    changewatch::ChangeWatch watch;
+    MemoList list;
+    int pageCount = 1;
+};
+
+void setUpWatch(WatchedFolder& w, const QString& folder, bool everyMemoReplaced)
+{
+    w.watch.creationIndex().reset(folder);
+    w.pageCount = scanMemoFolder(folder, w.list);
+    if (everyMemoReplaced) {
+        // First seen a second before the file's birth now, as after a rename over it.
+        for (int i = 1; i < w.pageCount; ++i)
+            w.watch.creationIndex().settle(w.list[i].path, w.list[i].birth - 10'000'000);
+    }
+    settleCreationTimes(w.watch.creationIndex(), w.list, w.pageCount, true);
+    sortMemoList(w.list, w.pageCount, 1);
+}
+
+template <bool EveryMemoReplaced>
+void BM_WatchTick(benchmark::State& state)
+{
+    const QString& folder = folderFor(state);
+    auto w = std::make_unique<WatchedFolder>();
+    setUpWatch(*w, folder, EveryMemoReplaced);
+    changewatch::RunState run;
+    run.editedModified = true;
+    const MemoEntry& edited = w->list[w->pageCount / 2];
+    const changewatch::Ask ask = [](Prompt) { return Answer::Ok; };
+    w->watch.look(run, false, edited, folder, w->list, w->pageCount, ask); // the first run reloads
+    if (w->watch.look(run, false, edited, folder, w->list, w->pageCount, ask).reload) {
+        state.SkipWithError("the folder looks changed");
+        return;
+    }
+    for (auto _ : state)
+        benchmark::DoNotOptimize(
+            w->watch.look(run, false, edited, folder, w->list, w->pageCount, ask).reload);
 }
 
 // Every file of the folder, without the list's limit: fresh in listing order,
@@ -225,6 +273,12 @@ public:
         ratio("check tick, 3000 memos / bare read", "BM_CheckTick/3000", "BM_BareDirectoryRead/3000");
         ratio("check tick, 10000-file folder / bare read of 3000", "BM_CheckTick/10000",
               "BM_BareDirectoryRead/3000");
+        ratio("watch tick as the timer runs it, 3000 memos / bare read", "BM_WatchTick<false>/3000",
+              "BM_BareDirectoryRead/3000");
+        ratio("watch tick, every memo replaced by rename / bare read",
+              "BM_WatchTick<true>/3000", "BM_BareDirectoryRead/3000");
+        ratio("watch tick, 10000-file folder / bare read of 3000", "BM_WatchTick<false>/10000",
+              "BM_BareDirectoryRead/3000");
         ratio("linear comparison 10000 / 3000 (linear: 3.3)", "BM_CompareLinear/10000",
               "BM_CompareLinear/3000");
         ratio("literal comparison 10000 / 3000 (quadratic: 11.1)", "BM_CompareQuadratic/10000",
@@ -257,6 +311,8 @@ BENCHMARK(BM_Count)->Arg(3000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Scan)->Arg(3000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Sort)->Arg(3000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CheckTick)->Arg(3000)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK_TEMPLATE(BM_WatchTick, false)->Arg(3000)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK_TEMPLATE(BM_WatchTick, true)->Arg(3000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CompareLinear)->Arg(3000)->Arg(10000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CompareQuadratic)->Arg(3000)->Arg(10000)->Unit(benchmark::kMillisecond);
 BENCHMARK_TEMPLATE(BM_SortTies, sortMemoList)->Unit(benchmark::kMillisecond);

@@ -10,6 +10,7 @@
 #include "platform/known_folders.h"
 #include "platform/prompter.h"
 #include "platform/window_frame.h"
+#include "store/change_watch.h"
 #include "view/sheet_layout.h"
 #include "view/sheet_stack.h"
 #include "view/wheel_routing.h"
@@ -20,6 +21,7 @@
 #include <QWidget>
 #include <array>
 #include <memory>
+#include <optional>
 
 class InstanceGuard;
 class PlatformServices;
@@ -82,7 +84,9 @@ public:
     int animationFramesShown() const { return animationFrames_; }
 
     void loadSheets(int pageCount, int position);
-    // False when the sheet was modified and could not be written (it stays modified).
+    // False when the sheet was modified and could not be written (it stays
+    // modified). A file another program changed since it was last seen is
+    // never written over unasked: the change watch runs and asks first.
     bool saveSheet(int offset);
 
 protected:
@@ -104,6 +108,8 @@ private:
     void FormShow();
     bool FormClose();
     void rescanMemoFolder();
+    // Scans the memo folder into the list with settled creation times; the new pageCount.
+    int relistMemoFolder();
     void setSliderRange(int maximum, int value);
     bool trayAvailable() const;
     // "エラーが発生しました。": the message before the program ends on an error.
@@ -146,6 +152,10 @@ private:
     // Reads a written memo's times into its entry and shows them on its sheet.
     void refreshDateLabel(int offset, MemoEntry& entry);
     void reportUnsavedSheet(const QString& path, const QString& detail);
+    // Writes a modified, listed sheet to its file without looking at the file first.
+    bool writeSheet(int offset);
+    // Saves the text typed on the blank sheet (making its memo file).
+    bool saveBlankSheet(int offset);
 
     // paging.cpp
     void barPosiChange();
@@ -172,6 +182,23 @@ private:
     void pnlAddClick();
     void labInfoClick();
 
+    // watch.cpp
+    void timFileCheckTimer();
+    // One run of the change watch. `savingOffset`: the sheet whose save found
+    // its file changed (the run asks about that sheet); otherwise the current
+    // sheet is examined. False when the run was put off or a save failed.
+    bool checkMemoFiles(std::optional<int> savingOffset = std::nullopt);
+    // The watch's saves before a rescan: every modified sheet, asking first
+    // about any whose file changed unseen; `examined`'s edits are dropped
+    // when `discardExamined`, and written unasked when `examinedSettled`.
+    bool saveBeforeRescan(int examined, bool examinedSettled, bool discardExamined);
+    // A save found the file changed behind the sheet's edits.
+    bool saveOverOutsideChange(int offset);
+    // At the session's end nobody can answer: the edits become a new memo.
+    bool saveAsNewMemo(int offset);
+    // A sheet's edits are saved a moment after the typing stops.
+    void timIdleSaveTimer();
+
     // memos.cpp
     // False when the blank sheet's text could not be made into a memo file.
     bool startNewMemo(int offset);
@@ -190,6 +217,11 @@ private:
     QString settingsFile_;
 
     SheetStack stack_;
+    changewatch::ChangeWatch watch_;
+    QString creationIndexFile_;
+    bool watchRunning_ = false;
+    // A run could not save a sheet; it waits for a save of the user's.
+    bool unsavedInRun_ = false;
     SheetLayout layout_{};
     PageChangeGate pageGate_;
     WheelRouter wheel_;
@@ -235,6 +267,7 @@ private:
     SettingsPanelState panelState_;
     QLabel* labAdd_ = nullptr;
     QTimer* timFileCheck_ = nullptr;
+    QTimer* timIdleSave_ = nullptr;
     advert::AdvertBanner* advert_ = nullptr;
     // The snap-memo window lives as long as this one, shown or not.
     std::unique_ptr<TfrmCamera> frmCamera_;

@@ -196,6 +196,13 @@ void TfrmPirupoMemo::buildControls()
     timFileCheck_ = new QTimer(this);
     timFileCheck_->setObjectName(QStringLiteral("timFileCheck"));
     timFileCheck_->setInterval(1000);
+    connect(timFileCheck_, &QTimer::timeout, this, [this] { timFileCheckTimer(); });
+    // Typing keeps pushing the save back; a pause of this long writes the sheet.
+    timIdleSave_ = new QTimer(this);
+    timIdleSave_->setObjectName(QStringLiteral("timIdleSave"));
+    timIdleSave_->setInterval(2000);
+    timIdleSave_->setSingleShot(true);
+    connect(timIdleSave_, &QTimer::timeout, this, [this] { timIdleSaveTimer(); });
 
     trayWatch_ = new QTimer(this);
     trayWatch_->setInterval(1000);

@@ -54,6 +54,7 @@ bool TfrmPirupoMemo::startNewMemo(int offset)
         return false;
     }
     newMemoFailed_ = false;
+    watch_.folderCheck().ownFileAdded();
     MemoEntry& entry = stack_.appendMemo(createdPath);
     barPosi_->setMaximum(stack_.pageCount());   // a larger maximum never moves the value
     // The new file already holds the sheet's text of this moment.
@@ -82,6 +83,10 @@ void TfrmPirupoMemo::btnDeleteClick()
         const QSignalBlocker block(barPosi_);
         barPosi_->setMaximum(stack_.pageCount());
         barPosi_->setValue(stack_.position());
+    };
+    // Every way out looks at the folder once and starts the watch again.
+    const auto watchAgain = [&] {
+        checkMemoFiles();
         if (phase_ == Phase::Shown)
             timFileCheck_->start();
     };
@@ -89,11 +94,13 @@ void TfrmPirupoMemo::btnDeleteClick()
     if (t == stack_.pageCount()) {
         prompt(Prompt::DeleteBlank);
         finish();
+        watchAgain();
         return;
     }
     const bool toTrash = settings_.deleteToRecycleBin;
     if (prompt(toTrash ? Prompt::ConfirmTrash : Prompt::ConfirmDelete) != Answer::Ok) {
         finish();
+        watchAgain();
         return;
     }
     const QString path = stack_.memos()[t].path;
@@ -103,6 +110,7 @@ void TfrmPirupoMemo::btnDeleteClick()
         // The memo is still there: keep it listed rather than pretend it is gone.
         prompt(Prompt::DeleteFailed, {QDir::toNativeSeparators(path)});
         finish();
+        watchAgain();
         return;
     }
     // Whatever was typed on the deleted sheet goes with it.
@@ -118,6 +126,7 @@ void TfrmPirupoMemo::btnDeleteClick()
     updateSheetVisibility(stack_.pageCount(), stack_.position());
     showPageNumber(stack_.currentEntry());
     placeSheetButtons();
+    watchAgain();
 }
 
 void TfrmPirupoMemo::playDeleteAnimation(int current)

@@ -143,17 +143,34 @@ bool TfrmPirupoMemo::saveSheet(int offset)
         stack_.setModified(offset, false);
         return true;
     }
-    if (stack_.isBlankAt(offset)) {
-        // Text on the blank sheet whose file could not be made yet: try again now.
-        if (stack_.isNewMemoSheet(offset) && newMemoFailed_ && !sheet(offset)->toPlainText().isEmpty()) {
-            if (startNewMemo(offset))
-                return true;
-            keepAtShutdown(offset);
-            return false;
-        }
-        stack_.setModified(offset, false);
-        return true;
+    if (stack_.isBlankAt(offset))
+        return saveBlankSheet(offset);
+    const MemoEntry& entry = stack_.memos()[stack_.entryAt(offset)];
+    if (changewatch::examineEditedFile(entry, watch_.creationIndex()) !=
+        changewatch::EditedFile::Unchanged)
+        return saveOverOutsideChange(offset);
+    return writeSheet(offset);
+}
+
+bool TfrmPirupoMemo::saveBlankSheet(int offset)
+{
+    // Text on the blank sheet whose file could not be made yet: try again now.
+    if (stack_.isNewMemoSheet(offset) && newMemoFailed_ && !sheet(offset)->toPlainText().isEmpty()) {
+        if (startNewMemo(offset))
+            return true;
+        keepAtShutdown(offset);
+        return false;
     }
+    stack_.setModified(offset, false);
+    return true;
+}
+
+bool TfrmPirupoMemo::writeSheet(int offset)
+{
+    if (!stack_.modified(offset))
+        return true;
+    if (stack_.isBlankAt(offset))
+        return saveBlankSheet(offset);
     MemoEntry& entry = stack_.memos()[stack_.entryAt(offset)];
     const QByteArray bytes = memofile::encodeMemo(sheet(offset)->toPlainText());
     const memofile::WriteResult result =
@@ -204,8 +221,12 @@ void TfrmPirupoMemo::refreshDateLabel(int offset, MemoEntry& entry)
     // Times that cannot be read keep their previous values.
     LocalFileTime created = 0, updated = 0;
     if (readMemoTimes(entry.path, created, updated)) {
-        entry.created = created;
+        CreationIndex& index = watch_.creationIndex();
+        entry.birth = created;
+        entry.created = index.settle(entry.path, created);
         entry.updated = updated;
+        if (index.changed())
+            index.save(*deps_.fileOps, creationIndexFile_);
     }
     labDate_[static_cast<size_t>(slotIndex(offset))]->setText(formatDateLabel(entry));
 }
@@ -225,8 +246,10 @@ void TfrmPirupoMemo::sheetTextChanged(int offset)
     if (loadingSheets_)
         return;
     stack_.setModified(offset, true);
+    timIdleSave_->start();
     // The upper sheet is never the blank sheet: it only records the edit.
-    if (offset == -1)
+    // Typing elsewhere leaves the watch's timer running.
+    if (offset == -1 || !stack_.isNewMemoSheet(offset))
         return;
     const bool wasActive = timFileCheck_->isActive();
     timFileCheck_->stop();

@@ -90,6 +90,9 @@ TfrmPirupoMemo::StartOutcome TfrmPirupoMemo::FormCreate()
         prompt(Prompt::KeptTextsBack, {names.join(QStringLiteral("\r\n"))});
     }
 
+    creationIndexFile_ = deps_.folders.dataFolder + QStringLiteral("created.idx");
+    watch_.creationIndex().load(creationIndexFile_, settings_.memoFolder);
+
     rescanMemoFolder();
 
     const LaunchAction action = decideLaunch(deps_.manualStart, settings_.autoStart,
@@ -133,7 +136,7 @@ bool TfrmPirupoMemo::settingsToPanel()
 
 void TfrmPirupoMemo::rescanMemoFolder()
 {
-    stack_.resetTo(scanMemoFolder(settings_.memoFolder, stack_.memos()));
+    stack_.resetTo(relistMemoFolder());
     setSliderRange(stack_.pageCount(), stack_.position());
 }
 

@@ -100,6 +100,7 @@ int scanMemoFolder(const QString& memoFolder, MemoList& list)
         // A file whose times cannot be read is listed all the same, with the
         // times its entry already held.
         listing.readTimes(entry.created, entry.updated);
+        entry.birth = entry.created;
     }
     for (int i = taken + 1; i < MemoList::size(); ++i)
         list[i].path.clear();
@@ -261,12 +262,22 @@ public:
         }
     }
 
-    // True when `path` is listed, and every time with these times.
-    bool has(QStringView path, LocalFileTime created, LocalFileTime updated) const
+    // True when `path` is listed, and every time with these times. A birth
+    // time other than the listed one is first settled through `index`.
+    bool has(const QString& path, LocalFileTime created, LocalFileTime updated,
+             const CreationIndex* index = nullptr) const
     {
         const int i = table_[slotOf(path)];
-        return i >= 0 && agrees_[static_cast<size_t>(i)] && entry(i).created == created &&
-               entry(i).updated == updated;
+        if (i < 0 || !agrees_[static_cast<size_t>(i)] || entry(i).updated != updated)
+            return false;
+        const MemoEntry& e = entry(i);
+        if (e.created == created)
+            return true;
+        if (!index)
+            return false;
+        // The birth time as listed settles to the listed creation time; only a
+        // file replaced since it was listed needs the index.
+        return e.birth == created || index->earliest(path, created) == e.created;
     }
 
 private:
@@ -296,12 +307,24 @@ bool memoEntriesDiffer(std::span<const MemoEntry> fresh, std::span<const MemoEnt
     });
 }
 
+void MemoFolderCheck::ownFileAdded()
+{
+    if (lastSeenFileCount_ > 0 && lastSeenFileCount_ < maxMemoFiles)
+        ++lastSeenFileCount_;
+}
+
+void MemoFolderCheck::listed(int files)
+{
+    if (files < maxMemoFiles)
+        lastSeenFileCount_ = files;
+}
+
 // Counting and the fresh scan share one pass over the folder: on ext4 a second
 // pass over the listing costs a third of reading all the times. The fresh
 // entries are compared on the way, and that answer is used only when the count
 // is unchanged, so the outcomes are those of counting first and scanning after.
 MemoFolderCheck::Outcome MemoFolderCheck::check(const QString& memoFolder, const MemoList& list,
-                                                int pageCount)
+                                                int pageCount, const CreationIndex* index)
 {
     const int compared = listedCount(pageCount);
     const ListedPaths listed(list.range(1, compared + 1));
@@ -319,7 +342,7 @@ MemoFolderCheck::Outcome MemoFolderCheck::check(const QString& memoFolder, const
         // A fresh entry whose times cannot be read keeps the zeros it started with.
         LocalFileTime created = 0, updated = 0;
         listing.readTimes(created, updated);
-        differs = !listed.has(path, created, updated);
+        differs = !listed.has(path, created, updated, index);
     }
     if (count != lastSeenFileCount_) {
         lastSeenFileCount_ = count;
@@ -327,6 +350,6 @@ MemoFolderCheck::Outcome MemoFolderCheck::check(const QString& memoFolder, const
     }
     // Fresh entries past the end of the scan are empty: an empty path, no times.
     if (!differs && std::min(count, maxMemoFiles) < compared)
-        differs = !listed.has(QStringView(), 0, 0);
+        differs = !listed.has(QString(), 0, 0);
     return differs ? Outcome::Changed : Outcome::Unchanged;
 }

@@ -1,5 +1,6 @@
 #pragma once
 #include "platform/file_times.h"
+#include "store/creation_index.h"
 
 #include <QString>
 #include <array>
@@ -13,6 +14,9 @@ struct MemoEntry {
     QString path;              // empty for the blank entry and every entry above it
     LocalFileTime created = 0;
     LocalFileTime updated = 0;
+    // The creation time the file itself gave when it was read; `created` may be
+    // earlier, from the creation index, when the file was replaced by rename.
+    LocalFileTime birth = 0;
 };
 
 // Entry 0 is never used; 1..pageCount-1 are memo files in display order;
@@ -75,9 +79,18 @@ public:
     enum class Outcome { Unchanged, Changed, ChangedOverCapacity };
     // Changed when the *.txt count differs from the last call (over capacity when
     // that count is maxMemoFiles or more), or when a listed file's path is missing
-    // from `list` or its times differ. Linear in the number of memos.
-    Outcome check(const QString& memoFolder, const MemoList& list, int pageCount);
+    // from `list` or its times differ. Linear in the number of memos. With an
+    // `index`, a file's creation time is the earliest the index knows for it,
+    // as the list holds it.
+    Outcome check(const QString& memoFolder, const MemoList& list, int pageCount,
+                  const CreationIndex* index = nullptr);
     int lastSeenFileCount() const { return lastSeenFileCount_; }
+    // The program made a memo file itself: one more is no outside change.
+    // Before the first check there is nothing to add to.
+    void ownFileAdded();
+    // The program listed the folder afresh and now holds `files` of them.
+    // At the memo limit the count stays the check's own (listing stops there).
+    void listed(int files);
 
 private:
     int lastSeenFileCount_ = 0;

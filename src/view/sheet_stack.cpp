@@ -10,6 +10,13 @@ void SheetStack::resetTo(int pageCount)
     position_ = pageCount;
 }
 
+void SheetStack::relist(int pageCount, int position, int currentSlot)
+{
+    pageCount_ = pageCount;
+    position_ = position;
+    currentSlot_ = currentSlot;
+}
+
 bool SheetStack::modified(int offset) const
 {
     return offset >= -1 && offset <= 1 && modified_[static_cast<size_t>(offset + 1)];

@@ -19,6 +19,8 @@ public:
 
     // After a scan of `pageCount` - 1 memos: the blank sheet is in view.
     void resetTo(int pageCount);
+    // After a rescan that found the current memo again at `position` + `currentSlot`.
+    void relist(int pageCount, int position, int currentSlot);
 
     // The entry slot `offset` (-2..+2) shows, and whether it is the blank sheet.
     int entryAt(int offset) const { return position_ + offset; }
@@ -74,6 +76,7 @@ public:
     // from what is shown.
     bool again(bool sliderDiffers);
     void leave() { running_ = false; }
+    bool running() const { return running_; }
 
 private:
     bool running_ = false;

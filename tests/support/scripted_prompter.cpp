@@ -18,6 +18,8 @@ ScriptedPrompter& ScriptedPrompter::expect(Prompt id, Answer answer)
 Answer ScriptedPrompter::ask(Prompt id, const PromptText& what)
 {
     asked_.append({id, what});
+    if (whileAsking_)
+        whileAsking_(id);
     if (script_.isEmpty()) {
         ADD_FAILURE() << "unexpected question " << static_cast<int>(id) << ": "
                       << what.text.toStdString();

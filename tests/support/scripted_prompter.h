@@ -5,6 +5,7 @@
 #include "platform/prompter.h"
 
 #include <QList>
+#include <functional>
 #include <utility>
 
 class ScriptedPrompter final : public Prompter {
@@ -17,9 +18,12 @@ public:
     bool done() const { return script_.isEmpty(); }
     // Fails the current test when expected questions were never asked.
     void verify();
+    // Runs while a question is on screen, as the events a real dialog's loop delivers would.
+    void whileAsking(std::function<void(Prompt)> f) { whileAsking_ = std::move(f); }
 
 private:
     QList<std::pair<Prompt, Answer>> script_;
     QList<std::pair<Prompt, PromptText>> asked_;
     bool verified_ = false;
+    std::function<void(Prompt)> whileAsking_;
 };

@@ -175,15 +175,18 @@ TEST_F(Sheets, ACloseThatCannotSaveKeepsTheWindowAndTheText)
     EXPECT_EQ(readFile(memo("200001010000000.TXT")), "kept text");
 }
 
-TEST_F(Sheets, AMemoDeletedByAnotherProgramIsWrittenAgainAtTheNextSave)
+TEST_F(Sheets, AMemoDeletedByAnotherProgramIsWrittenAgainAtTheNextSaveWhenTheUserSaysSo)
 {
     writeSettings(2);
     writeMemo("200001010000000.TXT", "text");
     ASSERT_EQ(start(), TfrmPirupoMemo::StartOutcome::Running);
     type(sheet("memMemoM1"), "still ");
     ASSERT_TRUE(QFile::remove(memo("200001010000000.TXT")));
+    // The save notices before the watch's next tick does, and asks the same.
+    prompter.expect(Prompt::EditedFileDeleted, Answer::Yes);
     QTest::keyClick(sheet("memMemoM1"), Qt::Key_S, Qt::ControlModifier);
     EXPECT_EQ(readFile(memo("200001010000000.TXT")), "still text");
+    EXPECT_EQ(sheet("memMemoM1")->toPlainText(), "still text");
 }
 
 TEST_F(Sheets, ASaveCutShortByACrashIsFinishedAtTheNextStart)

@@ -1,0 +1,154 @@
+#include "store/change_watch.h"
+
+#include <QFileInfo>
+
+#include <algorithm>
+
+namespace changewatch {
+
+EditedFile classifyEditedFile(bool exists, bool timesRead, const MemoEntry& seen,
+                              LocalFileTime created, LocalFileTime updated)
+{
+    if (!exists)
+        return EditedFile::Missing;
+    if (!timesRead)
+        return EditedFile::TimesUnreadable;
+    if (created != seen.created || updated != seen.updated)
+        return EditedFile::Overwritten;
+    return EditedFile::Unchanged;
+}
+
+EditedFile examineEditedFile(const MemoEntry& seen, const CreationIndex& index)
+{
+    LocalFileTime created = 0, updated = 0;
+    const bool read = readMemoTimes(seen.path, created, updated);
+    // A file whose times cannot be read may still be there (locked, say).
+    const bool exists = read || QFileInfo::exists(seen.path);
+    if (read)
+        created = index.earliest(seen.path, created);
+    return classifyEditedFile(exists, read, seen, created, updated);
+}
+
+ConflictQuestions::ConflictQuestions(EditedFile file) : file_(file)
+{
+    if (file == EditedFile::Missing)
+        asking_ = Prompt::EditedFileDeleted;
+    else if (file == EditedFile::Overwritten)
+        asking_ = Prompt::EditedFileOverwritten;
+}
+
+void ConflictQuestions::answer(Answer a)
+{
+    if (!asking_)
+        return;
+    const bool yes = a == Answer::Yes;
+    switch (*asking_) {
+    case Prompt::EditedFileDeleted:
+        discard_ = !yes;
+        asking_.reset();
+        break;
+    case Prompt::EditedFileOverwritten:
+        if (yes) {
+            discard_ = true;
+            asking_.reset();
+        } else {
+            asking_ = Prompt::ConfirmOverwriteCopy;
+        }
+        break;
+    case Prompt::ConfirmOverwriteCopy:
+        if (yes) {
+            discard_ = false;
+            asking_.reset();
+        } else {
+            asking_ = Prompt::EditedFileOverwritten;
+        }
+        break;
+    default:
+        asking_.reset();
+        break;
+    }
+}
+
+Resolution resolve(EditedFile file, const Ask& ask)
+{
+    ConflictQuestions q(file);
+    while (const std::optional<Prompt> p = q.question())
+        q.answer(ask(*p));
+    return {q.changed(), q.discard()};
+}
+
+FirstStep firstStep(const RunState& s, bool forSave)
+{
+    if (s.questionOpen || s.running)
+        return FirstStep::Defer;
+    if (!forSave && (s.settingsOpen || s.pageChanging || s.away))
+        return FirstStep::Defer;
+    if (!s.atBlank && s.editedModified)
+        return FirstStep::ExamineEditedFile;
+    return FirstStep::CheckFolder;
+}
+
+Plan planRun(const Resolution& edited, MemoFolderCheck::Outcome folder)
+{
+    Plan p;
+    p.capacityMessage = folder == MemoFolderCheck::Outcome::ChangedOverCapacity;
+    p.reload = edited.changed || folder != MemoFolderCheck::Outcome::Unchanged;
+    p.editedChanged = edited.changed;
+    p.discardEdited = edited.discard;
+    return p;
+}
+
+Place placeAfterRescan(int found, bool atBlank, int oldEntry, int currentSlot, int pageCount)
+{
+    const int n = found > 0 ? found : atBlank ? pageCount : oldEntry;
+    int slot = currentSlot;
+    int position = n - slot;
+    while (position + slot < 1)
+        ++position;
+    while (position + slot > pageCount)
+        --position;
+    while (position < 1) {
+        --slot;
+        ++position;
+    }
+    while (position > pageCount) {
+        ++slot;
+        --position;
+    }
+    return {position, slot};
+}
+
+int findEntry(const MemoList& list, int pageCount, const QString& path)
+{
+    if (path.isEmpty())
+        return 0;
+    const int last = std::min(pageCount, MemoList::size()) - 1;
+    for (int i = 1; i <= last; ++i) {
+        if (list[i].path == path)
+            return i;
+    }
+    return 0;
+}
+
+Plan ChangeWatch::look(const RunState& state, bool forSave, const MemoEntry& edited,
+                       const QString& memoFolder, const MemoList& list, int pageCount,
+                       const Ask& ask)
+{
+    const FirstStep step = firstStep(state, forSave);
+    if (step == FirstStep::Defer) {
+        Plan p;
+        p.deferred = true;
+        return p;
+    }
+    Resolution resolution;
+    if (step == FirstStep::ExamineEditedFile)
+        resolution = resolve(examineEditedFile(edited, index_), ask);
+    // After any question: the folder as it is now.
+    const MemoFolderCheck::Outcome folder = folderCheck_.check(memoFolder, list, pageCount, &index_);
+    const Plan plan = planRun(resolution, folder);
+    if (plan.capacityMessage)
+        ask(Prompt::FolderCapacity);
+    return plan;
+}
+
+} // namespace changewatch

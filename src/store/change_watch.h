@@ -1,0 +1,111 @@
+#pragma once
+// The watch for what other programs do to the memo folder while the window is
+// open: what one run has to do, decided from what it finds. The window carries
+// out the plan (saving, rescanning, reloading); questions go through `Ask`.
+
+#include "platform/prompter.h"
+#include "store/creation_index.h"
+#include "store/memo_list.h"
+
+#include <functional>
+#include <optional>
+
+namespace changewatch {
+
+// The file of a sheet with unsaved edits, against the times last seen for it.
+enum class EditedFile { Unchanged, Missing, TimesUnreadable, Overwritten };
+
+// From what the file system said: whether the file exists, whether its times
+// could be read, and those times (creation already settled through the index).
+EditedFile classifyEditedFile(bool exists, bool timesRead, const MemoEntry& seen,
+                              LocalFileTime created, LocalFileTime updated);
+
+// Looks at `seen`'s file now.
+EditedFile examineEditedFile(const MemoEntry& seen, const CreationIndex& index);
+
+// The questions about edits whose file changed behind them. A deleted file
+// asks once; an overwritten one asks until one of its two Yes answers.
+class ConflictQuestions {
+public:
+    explicit ConflictQuestions(EditedFile file);
+    // The question to ask now; none once settled.
+    std::optional<Prompt> question() const { return asking_; }
+    void answer(Answer a);
+    // The file is not what was last seen (so the list must be rebuilt).
+    bool changed() const { return file_ != EditedFile::Unchanged; }
+    // The user chose to drop the edits.
+    bool discard() const { return discard_; }
+
+private:
+    EditedFile file_;
+    std::optional<Prompt> asking_;
+    bool discard_ = false;
+};
+
+using Ask = std::function<Answer(Prompt)>;
+
+struct Resolution {
+    bool changed = false;
+    bool discard = false;
+};
+// Asks the questions for `file` through `ask` until they are settled.
+Resolution resolve(EditedFile file, const Ask& ask);
+
+// What the window is doing when a run is due.
+struct RunState {
+    bool questionOpen = false;   // a question or message of the program is on screen
+    bool running = false;        // another run is under way
+    bool settingsOpen = false;   // the settings panel is open
+    bool pageChanging = false;   // a page change is under way
+    bool away = false;           // the window is closing, hidden or not shown yet
+    bool atBlank = false;        // the blank sheet is current
+    bool editedModified = false; // the examined sheet holds unsaved edits
+};
+
+enum class FirstStep { Defer, ExamineEditedFile, CheckFolder };
+// A timer tick waits while anything is on screen or under way. A run asked
+// for by a save (which may be part of a page change or the close) waits only
+// for an open question or another run.
+FirstStep firstStep(const RunState& s, bool forSave);
+
+struct Plan {
+    bool deferred = false;
+    bool capacityMessage = false; // the folder reached the memo limit
+    bool reload = false;          // save, rescan, sort, find the memo again, reload
+    bool editedChanged = false;   // the examined sheet's file changed; the user has settled it
+    bool discardEdited = false;   // the examined sheet's edits are dropped, not saved
+};
+Plan planRun(const Resolution& edited, MemoFolderCheck::Outcome folder);
+
+struct Place {
+    int position;
+    int currentSlot;
+};
+// Where the view stands after a rescan. `found` is the entry now holding the
+// memo that was current (0 when it is gone); the blank sheet stays current when
+// it was, otherwise the same entry number does. The current sheet keeps its
+// slot unless the stack's ends make it move.
+Place placeAfterRescan(int found, bool atBlank, int oldEntry, int currentSlot, int pageCount);
+
+// The first entry 1..pageCount-1 whose path is `path`; 0 when none is.
+int findEntry(const MemoList& list, int pageCount, const QString& path);
+
+// The watch's state between runs: the folder count and the creation index.
+class ChangeWatch {
+public:
+    MemoFolderCheck& folderCheck() { return folderCheck_; }
+    CreationIndex& creationIndex() { return index_; }
+    const CreationIndex& creationIndex() const { return index_; }
+
+    // One run up to the plan: the examined sheet's file (asking when it
+    // changed behind its edits), then the folder, and the capacity message.
+    // What a timer tick calls.
+    Plan look(const RunState& state, bool forSave, const MemoEntry& edited,
+              const QString& memoFolder, const MemoList& list, int pageCount, const Ask& ask);
+
+private:
+    MemoFolderCheck folderCheck_;
+    CreationIndex index_;
+};
+
+} // namespace changewatch

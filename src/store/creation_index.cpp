@@ -1,0 +1,108 @@
+#include "store/creation_index.h"
+
+#include "store/memo_list.h"
+
+#include <algorithm>
+
+namespace {
+const QByteArray header = QByteArrayLiteral("pirupomemo creation times 1\n");
+} // namespace
+
+void CreationIndex::reset(const QString& folder)
+{
+    changed_ = !times_.isEmpty() || folder != folder_;
+    folder_ = folder;
+    times_.clear();
+}
+
+void CreationIndex::load(const QString& file, const QString& folder)
+{
+    reset(folder);
+    changed_ = false;
+    QByteArray bytes;
+    if (!readWholeFile(file, bytes) || !bytes.startsWith(header))
+        return;
+    const QList<QByteArray> lines = bytes.mid(header.size()).split('\n');
+    if (lines.isEmpty() || QString::fromUtf8(lines.first()) != folder)
+        return;
+    for (qsizetype i = 1; i < lines.size(); ++i) {
+        const QByteArray& line = lines[i];
+        const qsizetype tab = line.indexOf('\t');
+        if (tab <= 0)
+            continue;
+        bool ok = false;
+        const LocalFileTime t = line.left(tab).toULongLong(&ok);
+        if (ok)
+            times_.insert(folder + QString::fromUtf8(line.mid(tab + 1)), t);
+    }
+}
+
+LocalFileTime CreationIndex::earliest(const QString& path, LocalFileTime birth) const
+{
+    const auto it = times_.constFind(path);
+    return it == times_.cend() ? birth : std::min(*it, birth);
+}
+
+LocalFileTime CreationIndex::settle(const QString& path, LocalFileTime birth)
+{
+    auto it = times_.find(path);
+    if (it == times_.end()) {
+        times_.insert(path, birth);
+        changed_ = true;
+        return birth;
+    }
+    if (birth < *it) {
+        *it = birth;
+        changed_ = true;
+    }
+    return *it;
+}
+
+void CreationIndex::keepOnly(const QSet<QString>& paths)
+{
+    if (times_.removeIf([&](const auto& it) { return !paths.contains(it.key()); }) > 0)
+        changed_ = true;
+}
+
+bool CreationIndex::save(FileOps& ops, const QString& file)
+{
+    if (!changed_)
+        return true;
+    QByteArray bytes = header + folder_.toUtf8() + '\n';
+    for (auto it = times_.cbegin(); it != times_.cend(); ++it) {
+        const QStringView name = QStringView(it.key()).mid(folder_.size());
+        // A line break in a name would split its line; such a name goes unrecorded.
+        if (!it.key().startsWith(folder_) || name.contains(QLatin1Char('\n')))
+            continue;
+        bytes += QByteArray::number(it.value()) + '\t' + name.toUtf8() + '\n';
+    }
+    const QString fresh = file + QStringLiteral(".new");
+    FileOps::Handle h = FileOps::invalidHandle;
+    if (ops.createTruncate(fresh, h) != FileOpError::None)
+        return false;
+    const bool written = ops.writeAt(h, 0, bytes) == FileOpError::None &&
+                         ops.sync(h) == FileOpError::None;
+    const bool closed = ops.close(h) == FileOpError::None;
+    if (!written || !closed || ops.rename(fresh, file) != FileOpError::None) {
+        ops.remove(fresh);
+        return false;
+    }
+    changed_ = false;
+    return true;
+}
+
+void settleCreationTimes(CreationIndex& index, MemoList& list, int pageCount, bool folderListed)
+{
+    const int last = std::clamp(pageCount, 1, MemoList::size()) - 1;
+    QSet<QString> listed;
+    if (folderListed)
+        listed.reserve(last);
+    for (int i = 1; i <= last; ++i) {
+        MemoEntry& e = list[i];
+        e.created = index.settle(e.path, e.birth);
+        if (folderListed)
+            listed.insert(e.path);
+    }
+    if (folderListed && listed.size() < index.size())
+        index.keepOnly(listed);
+}

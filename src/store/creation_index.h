@@ -1,0 +1,51 @@
+#pragma once
+// First-seen creation times of the memo folder's files, by file name.
+// Editors and synchronising tools save by writing a new file and renaming it
+// over the old one, which gives the memo a new birth time on Linux; the
+// earliest time seen for the name keeps the memo's place and its date.
+
+#include "platform/file_ops.h"
+#include "platform/file_times.h"
+
+#include <QHash>
+#include <QSet>
+#include <QString>
+
+class MemoList;
+
+class CreationIndex {
+public:
+    // The index kept in `file` when it belongs to `folder` (which ends with the
+    // separator); otherwise an empty index for `folder`.
+    void load(const QString& file, const QString& folder);
+    // Forgets every name; the index now belongs to `folder`.
+    void reset(const QString& folder);
+    const QString& folder() const { return folder_; }
+
+    // The earlier of the time recorded for the file at `path` (in the index's
+    // folder) and `birth`; `birth` when none is recorded.
+    LocalFileTime earliest(const QString& path, LocalFileTime birth) const;
+    // earliest(), recording `birth` when the name is new or `birth` is earlier.
+    LocalFileTime settle(const QString& path, LocalFileTime birth);
+    // Drops every file but these paths.
+    void keepOnly(const QSet<QString>& paths);
+
+    int size() const { return static_cast<int>(times_.size()); }
+    bool contains(const QString& path) const { return times_.contains(path); }
+    bool changed() const { return changed_; }
+
+    // Writes the index (through a new file renamed over the old) when it
+    // changed since it was loaded or saved. False when that write failed.
+    bool save(FileOps& ops, const QString& file);
+
+private:
+    QString folder_;
+    // By full path: the folder check looks paths up as it builds them.
+    QHash<QString, LocalFileTime> times_;
+    bool changed_ = false;
+};
+
+// Gives entries 1..pageCount-1 (paths in `index.folder()`) their earliest
+// creation times from their birth times as listed, recording new names. When `folderListed` (the listing really
+// read the folder) names no entry holds are dropped.
+void settleCreationTimes(CreationIndex& index, MemoList& list, int pageCount, bool folderListed);

@@ -1,0 +1,508 @@
+// The change watch's decisions, the creation-time index, and the folder check
+// seeing through a memo replaced by rename.
+#include "platform/file_ops.h"
+#include "store/change_watch.h"
+#include "store/creation_index.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+
+using namespace changewatch;
+
+namespace {
+
+QString folderOf(const QTemporaryDir& dir) { return dir.path() + QLatin1Char('/'); }
+
+void writeFile(const QString& path, const QByteArray& bytes = "memo")
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate)) << path.toStdString();
+    ASSERT_EQ(f.write(bytes), bytes.size());
+}
+
+void setModified(const QString& path, std::int64_t seconds)
+{
+    struct timespec times[2];
+    times[0].tv_sec = 0;
+    times[0].tv_nsec = UTIME_OMIT;
+    times[1].tv_sec = static_cast<time_t>(seconds);
+    times[1].tv_nsec = 0;
+    ASSERT_EQ(utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0), 0);
+}
+
+// What an editor or a synchronising tool does: a new file renamed over the old.
+void replaceByRename(const QString& path, const QByteArray& bytes, std::int64_t mtime)
+{
+    const QString tmp = path + QStringLiteral(".swp");
+    writeFile(tmp, bytes);
+    setModified(tmp, mtime);
+    ASSERT_EQ(::rename(QFile::encodeName(tmp).constData(), QFile::encodeName(path).constData()), 0);
+}
+
+MemoEntry seenNow(const QString& path)
+{
+    MemoEntry e{path, 0, 0};
+    EXPECT_TRUE(readMemoTimes(path, e.created, e.updated));
+    return e;
+}
+
+template <class Case>
+std::string caseName(const testing::TestParamInfo<Case>& i)
+{
+    return i.param.name;
+}
+
+} // namespace
+
+// ------------------------------------------------------------ questions
+
+struct QuestionCase {
+    const char* name;
+    EditedFile file;
+    std::vector<Answer> answers;
+    std::vector<Prompt> asked;
+    bool changed, discard;
+};
+
+class Questions : public testing::TestWithParam<QuestionCase> {};
+
+TEST_P(Questions, AskUntilSettledAndKeepWhatTheUserChose)
+{
+    const QuestionCase& c = GetParam();
+    std::vector<Prompt> asked;
+    size_t next = 0;
+    const Resolution r = resolve(c.file, [&](Prompt p) {
+        asked.push_back(p);
+        EXPECT_LT(next, c.answers.size()) << "asked more than the script holds";
+        return next < c.answers.size() ? c.answers[next++] : Answer::Yes;
+    });
+    EXPECT_EQ(asked, c.asked);
+    EXPECT_EQ(next, c.answers.size());
+    EXPECT_EQ(r.changed, c.changed);
+    EXPECT_EQ(r.discard, c.discard);
+}
+
+constexpr Prompt deleted = Prompt::EditedFileDeleted;
+constexpr Prompt overwritten = Prompt::EditedFileOverwritten;
+constexpr Prompt confirm = Prompt::ConfirmOverwriteCopy;
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, Questions,
+    testing::Values(
+        QuestionCase{"unchanged", EditedFile::Unchanged, {}, {}, false, false},
+        QuestionCase{"times_unreadable", EditedFile::TimesUnreadable, {}, {}, true, false},
+        QuestionCase{"deleted_yes_saves", EditedFile::Missing, {Answer::Yes}, {deleted}, true, false},
+        QuestionCase{"deleted_no_drops", EditedFile::Missing, {Answer::No}, {deleted}, true, true},
+        QuestionCase{"overwritten_yes_drops", EditedFile::Overwritten, {Answer::Yes}, {overwritten},
+                     true, true},
+        QuestionCase{"overwritten_no_yes_writes", EditedFile::Overwritten, {Answer::No, Answer::Yes},
+                     {overwritten, confirm}, true, false},
+        QuestionCase{"no_no_asks_again_then_drops", EditedFile::Overwritten,
+                     {Answer::No, Answer::No, Answer::Yes}, {overwritten, confirm, overwritten},
+                     true, true},
+        QuestionCase{"only_a_yes_ends_the_loop", EditedFile::Overwritten,
+                     {Answer::No, Answer::No, Answer::No, Answer::No, Answer::No, Answer::Yes},
+                     {overwritten, confirm, overwritten, confirm, overwritten, confirm}, true,
+                     false}),
+    caseName<QuestionCase>);
+
+TEST(Questions, ACloseAnswerIsNotAYes)
+{
+    ConflictQuestions q(EditedFile::Overwritten);
+    q.answer(Answer::Cancel);
+    EXPECT_EQ(q.question(), Prompt::ConfirmOverwriteCopy);
+    q.answer(Answer::Cancel);
+    EXPECT_EQ(q.question(), Prompt::EditedFileOverwritten);
+}
+
+// ------------------------------------------------------------ the file's state
+
+struct ClassifyCase {
+    bool exists, read;
+    LocalFileTime created, updated;
+    EditedFile expected;
+};
+
+class Classify : public testing::TestWithParam<ClassifyCase> {};
+
+TEST_P(Classify, ComparesBothTimesExactly)
+{
+    const ClassifyCase& c = GetParam();
+    const MemoEntry seen{QStringLiteral("/m/a.txt"), 100, 200};
+    EXPECT_EQ(classifyEditedFile(c.exists, c.read, seen, c.created, c.updated), c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, Classify,
+                         testing::Values(ClassifyCase{false, false, 0, 0, EditedFile::Missing},
+                                         ClassifyCase{true, false, 0, 0, EditedFile::TimesUnreadable},
+                                         ClassifyCase{true, true, 100, 200, EditedFile::Unchanged},
+                                         ClassifyCase{true, true, 100, 201, EditedFile::Overwritten},
+                                         ClassifyCase{true, true, 99, 200, EditedFile::Overwritten}));
+
+TEST(ExamineEditedFile, SeesOverwrittenDeletedAndUnchangedFiles)
+{
+    QTemporaryDir dir;
+    const QString path = folderOf(dir) + QStringLiteral("a.txt");
+    writeFile(path);
+    setModified(path, 1'600'000'000);
+    const MemoEntry seen = seenNow(path);
+    CreationIndex index;
+    index.reset(folderOf(dir));
+    EXPECT_EQ(examineEditedFile(seen, index), EditedFile::Unchanged);
+    writeFile(path, "changed");
+    setModified(path, 1'600'000'001);
+    EXPECT_EQ(examineEditedFile(seen, index), EditedFile::Overwritten);
+    ASSERT_TRUE(QFile::remove(path));
+    EXPECT_EQ(examineEditedFile(seen, index), EditedFile::Missing);
+}
+
+TEST(ExamineEditedFile, AReplacementWithTheSameTimesIsTheFileLastSeen)
+{
+    QTemporaryDir dir;
+    const QString folder = folderOf(dir);
+    const QString path = folder + QStringLiteral("a.txt");
+    writeFile(path);
+    setModified(path, 1'600'000'000);
+    CreationIndex index;
+    index.reset(folder);
+    MemoEntry seen = seenNow(path);
+    seen.created = index.settle(path, seen.created);
+    // A copy that keeps the last-write time (rsync -t, a restore) has a new birth time.
+    replaceByRename(path, "memo", 1'600'000'000);
+    EXPECT_EQ(examineEditedFile(seen, index), EditedFile::Unchanged);
+    CreationIndex none;
+    none.reset(folder);
+    EXPECT_EQ(examineEditedFile(seen, none), EditedFile::Overwritten);
+}
+
+// ------------------------------------------------------------ when a run goes ahead
+
+struct StepCase {
+    const char* name;
+    RunState state;
+    bool forSave;
+    FirstStep expected;
+};
+
+class Steps : public testing::TestWithParam<StepCase> {};
+
+TEST_P(Steps, ATickWaitsForAnythingOnScreenASaveOnlyForQuestions)
+{
+    EXPECT_EQ(firstStep(GetParam().state, GetParam().forSave), GetParam().expected);
+}
+
+RunState edited() { RunState s; s.editedModified = true; return s; }
+RunState with(RunState s, bool RunState::*flag) { s.*flag = true; return s; }
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, Steps,
+    testing::Values(
+        StepCase{"clean_sheet", RunState{}, false, FirstStep::CheckFolder},
+        StepCase{"edited_sheet", edited(), false, FirstStep::ExamineEditedFile},
+        StepCase{"blank_sheet_never_asks", with(edited(), &RunState::atBlank), false,
+                 FirstStep::CheckFolder},
+        StepCase{"question_open", with(edited(), &RunState::questionOpen), false, FirstStep::Defer},
+        StepCase{"question_open_save", with(edited(), &RunState::questionOpen), true,
+                 FirstStep::Defer},
+        StepCase{"run_under_way", with(edited(), &RunState::running), true, FirstStep::Defer},
+        StepCase{"panel_open", with(edited(), &RunState::settingsOpen), false, FirstStep::Defer},
+        StepCase{"panel_open_save", with(edited(), &RunState::settingsOpen), true,
+                 FirstStep::ExamineEditedFile},
+        StepCase{"page_change", with(edited(), &RunState::pageChanging), false, FirstStep::Defer},
+        StepCase{"page_change_save", with(edited(), &RunState::pageChanging), true,
+                 FirstStep::ExamineEditedFile},
+        StepCase{"away", with(RunState{}, &RunState::away), false, FirstStep::Defer},
+        StepCase{"away_save", with(edited(), &RunState::away), true, FirstStep::ExamineEditedFile}),
+    caseName<StepCase>);
+
+using Outcome = MemoFolderCheck::Outcome;
+
+struct PlanCase {
+    Resolution edited;
+    Outcome folder;
+    bool reload, capacity, discard;
+};
+
+class Plans : public testing::TestWithParam<PlanCase> {};
+
+TEST_P(Plans, ReloadWhenEitherChanged)
+{
+    const PlanCase& c = GetParam();
+    const Plan p = planRun(c.edited, c.folder);
+    EXPECT_EQ(p.reload, c.reload);
+    EXPECT_EQ(p.capacityMessage, c.capacity);
+    EXPECT_EQ(p.discardEdited, c.discard);
+    EXPECT_EQ(p.editedChanged, c.edited.changed);
+    EXPECT_FALSE(p.deferred);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, Plans,
+                         testing::Values(PlanCase{{false, false}, Outcome::Unchanged, false, false, false},
+                                         PlanCase{{false, false}, Outcome::Changed, true, false, false},
+                                         PlanCase{{false, false}, Outcome::ChangedOverCapacity, true, true, false},
+                                         PlanCase{{true, false}, Outcome::Unchanged, true, false, false},
+                                         PlanCase{{true, true}, Outcome::Unchanged, true, false, true},
+                                         PlanCase{{true, true}, Outcome::Changed, true, false, true}));
+
+// ------------------------------------------------------------ the place after a rescan
+
+struct PlaceCase {
+    const char* name;
+    int found;
+    bool atBlank;
+    int oldEntry, slot, pageCount;
+    int position, slotAfter;
+};
+
+class Places : public testing::TestWithParam<PlaceCase> {};
+
+TEST_P(Places, FindTheMemoAgainAndCorrectInOrder)
+{
+    const PlaceCase& c = GetParam();
+    const Place p = placeAfterRescan(c.found, c.atBlank, c.oldEntry, c.slot, c.pageCount);
+    EXPECT_EQ(p.position, c.position);
+    EXPECT_EQ(p.currentSlot, c.slotAfter);
+    EXPECT_EQ(p.position + p.currentSlot, c.found > 0 ? c.found
+                                          : c.atBlank ? c.pageCount
+                                                      : std::clamp(c.oldEntry, 1, c.pageCount));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, Places,
+    testing::Values(
+        PlaceCase{"found_elsewhere", 7, false, 4, 0, 10, 7, 0},
+        PlaceCase{"found_upper_sheet", 7, false, 4, -1, 10, 8, -1},
+        PlaceCase{"gone_same_number", 0, false, 4, 0, 10, 4, 0},
+        PlaceCase{"blank_stays_current", 0, true, 5, 0, 7, 7, 0},
+        PlaceCase{"blank_on_lower_sheet", 0, true, 5, 1, 7, 6, 1},
+        // 1: the entry number fell below the stack.
+        PlaceCase{"gone_below_first", 0, false, 0, 0, 3, 1, 0},
+        // 2: the entry number is past the new end: the blank sheet.
+        PlaceCase{"gone_past_end", 0, false, 9, 0, 4, 4, 0},
+        PlaceCase{"gone_past_end_lower_sheet", 0, false, 9, 1, 4, 3, 1},
+        // 3: position 0 with the lower sheet current becomes position 1, centre.
+        PlaceCase{"first_memo_on_lower_sheet", 1, false, 1, 1, 5, 1, 0},
+        // 4: past the end with the upper sheet current moves the focus down.
+        PlaceCase{"blank_on_upper_sheet", 0, true, 4, -1, 4, 4, 0},
+        PlaceCase{"only_blank_upper_sheet", 0, true, 2, -1, 1, 1, 0},
+        PlaceCase{"only_blank_lower_sheet", 0, true, 2, 1, 1, 1, 0}),
+    caseName<PlaceCase>);
+
+TEST(FindEntry, ExactPathWithinTheListedEntries)
+{
+    MemoList list;
+    list[1].path = QStringLiteral("/m/a.txt");
+    list[2].path = QStringLiteral("/m/b.txt");
+    list[3].path = QStringLiteral("/m/a.TXT");
+    EXPECT_EQ(findEntry(list, 4, QStringLiteral("/m/a.TXT")), 3);
+    EXPECT_EQ(findEntry(list, 3, QStringLiteral("/m/a.TXT")), 0);   // past the listed ones
+    EXPECT_EQ(findEntry(list, 4, QString()), 0);
+}
+
+// ------------------------------------------------------------ creation index
+
+TEST(CreationIndex, KeepsTheEarliestTimeSeenForAName)
+{
+    CreationIndex index;
+    index.reset(QStringLiteral("/m/"));
+    const QString a = QStringLiteral("/m/a.txt");
+    EXPECT_EQ(index.settle(a, 500), 500u);
+    EXPECT_EQ(index.settle(a, 900), 500u);
+    EXPECT_EQ(index.earliest(a, 900), 500u);
+    EXPECT_EQ(index.settle(a, 300), 300u);
+    EXPECT_EQ(index.earliest(QStringLiteral("/m/b.txt"), 42), 42u);
+    EXPECT_FALSE(index.contains(QStringLiteral("/m/b.txt")));
+}
+
+TEST(CreationIndex, SurvivesARestartForItsOwnFolderOnly)
+{
+    QTemporaryDir data;
+    const QString file = folderOf(data) + QStringLiteral("created.idx");
+    CreationIndex index;
+    index.reset(QStringLiteral("/memos/"));
+    index.settle(QStringLiteral("/memos/a.txt"), 123456789012345678u);
+    index.settle(QStringLiteral("/memos/日本語 名前.txt"), 7);
+    index.settle(QStringLiteral("/memos/line\nbreak.txt"), 8);
+    ASSERT_TRUE(index.changed());
+    ASSERT_TRUE(index.save(realFileOps(), file));
+    EXPECT_FALSE(index.changed());
+    EXPECT_FALSE(QFile::exists(file + QStringLiteral(".new")));
+
+    CreationIndex again;
+    again.load(file, QStringLiteral("/memos/"));
+    EXPECT_EQ(again.size(), 2);
+    EXPECT_EQ(again.earliest(QStringLiteral("/memos/a.txt"), ~0ull), 123456789012345678u);
+    EXPECT_EQ(again.earliest(QStringLiteral("/memos/日本語 名前.txt"), ~0ull), 7u);
+    EXPECT_FALSE(again.changed());
+
+    CreationIndex other;
+    other.load(file, QStringLiteral("/elsewhere/"));
+    EXPECT_EQ(other.size(), 0);
+    EXPECT_EQ(other.folder(), QStringLiteral("/elsewhere/"));
+}
+
+TEST(CreationIndex, DropsNamesThatAreGoneOnlyAfterARealListing)
+{
+    CreationIndex index;
+    index.reset(QStringLiteral("/m/"));
+    index.settle(QStringLiteral("/m/gone.txt"), 1);
+    index.settle(QStringLiteral("/m/kept.txt"), 2);
+    MemoList list;
+    list[1] = MemoEntry{QStringLiteral("/m/kept.txt"), 50, 60, 50};
+    list[2] = MemoEntry{QStringLiteral("/m/new.txt"), 70, 80, 70};
+
+    MemoList unlisted = list;
+    settleCreationTimes(index, unlisted, 3, false);   // the folder could not be read
+    EXPECT_TRUE(index.contains(QStringLiteral("/m/gone.txt")));
+
+    settleCreationTimes(index, list, 3, true);
+    EXPECT_FALSE(index.contains(QStringLiteral("/m/gone.txt")));
+    EXPECT_EQ(list[1].created, 2u);    // the earlier, first-seen time
+    EXPECT_EQ(list[2].created, 70u);   // a new name: its own birth time, recorded
+    EXPECT_TRUE(index.contains(QStringLiteral("/m/new.txt")));
+    EXPECT_EQ(list[1].updated, 60u);
+}
+
+TEST(CreationIndex, AFailedWriteLeavesTheOldIndexAndStaysChanged)
+{
+    QTemporaryDir data;
+    const QString file = folderOf(data) + QStringLiteral("missing/created.idx");
+    CreationIndex index;
+    index.reset(QStringLiteral("/m/"));
+    index.settle(QStringLiteral("/m/a.txt"), 1);
+    EXPECT_FALSE(index.save(realFileOps(), file));
+    EXPECT_TRUE(index.changed());
+}
+
+// ------------------------------------------------------------ the folder check through the index
+
+TEST(FolderCheckWithIndex, AMemoReplacedByRenameWithItsTimesIsNoChange)
+{
+    QTemporaryDir dir;
+    const QString folder = folderOf(dir);
+    for (const char* n : {"a.txt", "b.txt"}) {
+        writeFile(folder + QLatin1String(n));
+        setModified(folder + QLatin1String(n), 1'600'000'000);
+    }
+    ChangeWatch watch;
+    watch.creationIndex().reset(folder);
+    MemoList list;
+    const int pageCount = scanMemoFolder(folder, list);
+    settleCreationTimes(watch.creationIndex(), list, pageCount, true);
+    ASSERT_EQ(watch.folderCheck().check(folder, list, pageCount, &watch.creationIndex()),
+              Outcome::Changed);   // the first look reports the count
+
+    replaceByRename(folder + QStringLiteral("a.txt"), "memo", 1'600'000'000);
+    EXPECT_EQ(watch.folderCheck().check(folder, list, pageCount, &watch.creationIndex()),
+              Outcome::Unchanged);
+    EXPECT_EQ(watch.folderCheck().check(folder, list, pageCount), Outcome::Changed);
+
+    // Rescanned, the replaced memo keeps its first creation time.
+    const LocalFileTime first = list[1].path.endsWith(QStringLiteral("a.txt")) ? list[1].created
+                                                                               : list[2].created;
+    MemoList fresh;
+    settleCreationTimes(watch.creationIndex(), fresh, scanMemoFolder(folder, fresh), true);
+    const int a = findEntry(fresh, 3, folder + QStringLiteral("a.txt"));
+    ASSERT_GT(a, 0);
+    EXPECT_EQ(fresh[a].created, first);
+    EXPECT_NE(fresh[a].birth, first);
+    EXPECT_EQ(watch.folderCheck().check(folder, fresh, 3, &watch.creationIndex()),
+              Outcome::Unchanged);
+    // Replaced again, now with a new last-write time: a change.
+    replaceByRename(folder + QStringLiteral("a.txt"), "memo", 1'600'000'009);
+    EXPECT_EQ(watch.folderCheck().check(folder, fresh, 3, &watch.creationIndex()),
+              Outcome::Changed);
+}
+
+// ------------------------------------------------------------ one run
+
+TEST(ChangeWatchRun, AsksAboutTheEditedFileBeforeLookingAtTheFolder)
+{
+    QTemporaryDir dir;
+    const QString folder = folderOf(dir);
+    const QString path = folder + QStringLiteral("a.txt");
+    writeFile(path);
+    setModified(path, 1'600'000'000);
+    ChangeWatch watch;
+    watch.creationIndex().reset(folder);
+    MemoList list;
+    const int pageCount = scanMemoFolder(folder, list);
+    const Ask never = [](Prompt p) {
+        ADD_FAILURE() << "asked " << static_cast<int>(p);
+        return Answer::Yes;
+    };
+    RunState state;
+    state.editedModified = true;
+    ASSERT_TRUE(watch.look(state, false, list[1], folder, list, pageCount, never).reload);
+    EXPECT_FALSE(watch.look(state, false, list[1], folder, list, pageCount, never).reload);
+
+    setModified(path, 1'600'000'005);
+    state.questionOpen = true;
+    EXPECT_TRUE(watch.look(state, false, list[1], folder, list, pageCount, never).deferred);
+    state.questionOpen = false;
+    std::vector<Prompt> asked;
+    const Plan plan = watch.look(state, false, list[1], folder, list, pageCount, [&](Prompt p) {
+        asked.push_back(p);
+        // The folder is looked at after the answer: a file added meanwhile is seen.
+        writeFile(folder + QStringLiteral("b.txt"));
+        return Answer::Yes;
+    });
+    EXPECT_EQ(asked, std::vector<Prompt>{Prompt::EditedFileOverwritten});
+    EXPECT_TRUE(plan.reload);
+    EXPECT_TRUE(plan.discardEdited);
+    EXPECT_EQ(watch.folderCheck().lastSeenFileCount(), 2);
+}
+
+TEST(ChangeWatchRun, TheCapacityMessageComesOnceWhenTheFolderReachesTheLimit)
+{
+    QTemporaryDir dir;
+    const QString folder = folderOf(dir);
+    for (int i = 0; i < maxMemoFiles + 1; ++i)
+        writeFile(folder + QStringLiteral("%1.txt").arg(i), QByteArray());
+    ChangeWatch watch;
+    MemoList list;
+    const int pageCount = scanMemoFolder(folder, list);
+    ASSERT_EQ(pageCount, maxMemoFiles + 1);
+    int messages = 0;
+    const Ask count = [&](Prompt p) {
+        EXPECT_EQ(p, Prompt::FolderCapacity);
+        ++messages;
+        return Answer::Ok;
+    };
+    const RunState clean;
+    EXPECT_TRUE(watch.look(clean, false, list[pageCount], folder, list, pageCount, count).reload);
+    EXPECT_EQ(messages, 1);
+    watch.look(clean, false, list[pageCount], folder, list, pageCount, count);
+    EXPECT_EQ(messages, 1);
+}
+
+TEST(FolderCheckOwnFiles, AMemoTheProgramMadeOrListedIsNoChange)
+{
+    QTemporaryDir dir;
+    const QString folder = folderOf(dir);
+    writeFile(folder + QStringLiteral("a.txt"));
+    MemoFolderCheck check;
+    MemoList list;
+    check.ownFileAdded();   // before the first check: the first check still reports
+    EXPECT_EQ(check.lastSeenFileCount(), 0);
+    int pageCount = scanMemoFolder(folder, list);
+    ASSERT_EQ(check.check(folder, list, pageCount), Outcome::Changed);
+
+    writeFile(folder + QStringLiteral("b.txt"));   // a new memo of the program's, listed at once
+    pageCount = scanMemoFolder(folder, list);
+    check.ownFileAdded();
+    EXPECT_EQ(check.check(folder, list, pageCount), Outcome::Unchanged);
+
+    writeFile(folder + QStringLiteral("c.txt"));   // written again during a run, then listed
+    pageCount = scanMemoFolder(folder, list);
+    check.listed(pageCount - 1);
+    EXPECT_EQ(check.check(folder, list, pageCount), Outcome::Unchanged);
+    check.listed(maxMemoFiles);
+    EXPECT_EQ(check.lastSeenFileCount(), 3);
+}
