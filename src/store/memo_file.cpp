@@ -279,13 +279,16 @@ WriteResult dropJournal(FileOps& ops, const QString& journalFolder, const QStrin
 } // namespace
 
 // Decides whether `current` is what an interrupted overwrite of `earlier` by
-// `next` can leave: the length of one of them, and every byte from one of them
-// (or zero, where space reserved past the earlier end was never written).
+// `next` can leave: the length of one of them (or, growing, one in between,
+// where the file system could not reserve the room first), and every byte from
+// one of them or zero (room past the earlier end not yet written).
 bool isInterruptedWrite(const QByteArray& current, const QByteArray& earlier,
                         const QByteArray& next)
 {
     const qsizetype size = current.size();
-    if (size != earlier.size() && size != next.size())
+    const bool grows = next.size() > earlier.size();
+    if (grows ? size < earlier.size() || size > next.size()
+              : size != earlier.size() && size != next.size())
         return false;
     for (qsizetype i = 0; i < size; ++i) {
         const char c = current[i];

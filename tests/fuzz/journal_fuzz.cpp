@@ -38,7 +38,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         mixed[i] = i < cut ? next[i] : i < earlier.size() ? earlier[i] : '\0';
     FUZZ_CHECK(memofile::isInterruptedWrite(mixed, earlier, next));
     const bool judged = memofile::isInterruptedWrite(current, earlier, next);
-    if (current.size() != earlier.size() && current.size() != next.size())
+    const qsizetype low = std::min(earlier.size(), next.size());
+    const qsizetype high = std::max(earlier.size(), next.size());
+    if (current.size() < low || current.size() > high ||
+        (next.size() <= earlier.size() && current.size() != low && current.size() != high))
         FUZZ_CHECK(!judged);
     // Taken apart byte by byte, a mix has every byte from one of the two texts.
     if (judged)

@@ -650,7 +650,10 @@ const AfterFailedSave afterFailedSave[] = {
     {"grown_written_halfway",
      [] { return longNew.left(shortOld.size() + 40) +
                  QByteArray(longNew.size() - shortOld.size() - 40, '\0'); }, true},
+    {"grown_partly_where_no_room_is_reserved",
+     [] { return longNew.left(shortOld.size() + 40); }, true},
     {"edited_elsewhere", [] { return memoBytes('X', 7); }, false},
+    {"cut_short_elsewhere", [] { return shortOld.left(shortOld.size() - 10); }, false},
     {"edited_elsewhere_same_length",
      [] { QByteArray b = shortOld; b[5] = 'Z'; return b; }, false},
     {"emptied_elsewhere", [] { return QByteArray(); }, false},
