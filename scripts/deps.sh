@@ -19,6 +19,8 @@ pirupo_test_packages=(
   weston qt6-wayland dbus-daemon at-spi2-core python3 python3-pyatspi gir1.2-atspi-2.0
   desktop-file-utils appstream
 )
+# The fuzz targets (scripts/fuzz): clang with libFuzzer and the sanitizers.
+pirupo_fuzz_packages=(clang libclang-rt-14-dev)
 # The .deb (scripts/package).
 pirupo_package_packages=(dpkg-dev file lintian)
 
@@ -40,6 +42,21 @@ pirupo_install_missing() {
 # pirupo_build ROOT [CMAKE-ARGS...]: configures and builds ROOT/build.
 pirupo_build() {
   local root="$1"; shift
-  cmake -S "$root" -B "$root/build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
-  cmake --build "$root/build" --parallel "$(nproc)"
+  pirupo_build_in "$root" "$root/build" "$@"
+}
+
+# pirupo_build_in ROOT DIR [CMAKE-ARGS...]: configures and builds into DIR;
+# CMake targets to build may follow "--" after the arguments.
+pirupo_build_in() {
+  local root="$1" dir="$2"; shift 2
+  local args=() targets=()
+  while [ $# -gt 0 ] && [ "$1" != "--" ]; do args+=("$1"); shift; done
+  [ $# -gt 0 ] && shift
+  targets=("$@")
+  cmake -S "$root" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "${args[@]}" >/dev/null
+  if [ ${#targets[@]} -gt 0 ]; then
+    cmake --build "$dir" --parallel "$(nproc)" --target "${targets[@]}"
+  else
+    cmake --build "$dir" --parallel "$(nproc)"
+  fi
 }

@@ -7,6 +7,7 @@
 #include <QFileInfo>
 
 #include <array>
+#include <optional>
 #include <cstring>
 
 namespace memofile {
@@ -39,6 +40,13 @@ QByteArray encodeMemo(const QString& text, bool* lossless)
             crlf += QLatin1String("\r\n");
         } else if (c == 0) {
             // A NUL would end the text on the next load and hide the rest.
+            crlf += QLatin1Char('?');
+            clean = false;
+        } else if (QChar::isHighSurrogate(c) && p + 1 != end && p[1].isLowSurrogate()) {
+            crlf += *p;
+            crlf += *++p;
+        } else if (QChar::isSurrogate(c)) {
+            // Half a pair: the converter would take the next character with it.
             crlf += QLatin1Char('?');
             clean = false;
         } else {
@@ -108,14 +116,21 @@ bool loadMemoBeginning(const QString& path, qint64 maxBytes, QString& text, bool
 // memo half written.
 //
 // Layout (little endian):
-//   "PMJRNL01" | u32 path length | path (UTF-8) | u64 text length | text | u32 CRC-32
-// The CRC covers everything before it, so a torn or truncated journal is
-// recognised and dropped.
+//   "PMJRNL02" | u32 path length | path (UTF-8) | u64 text length | text
+//              | u64 earlier length | earlier text | u32 CRC-32
+// The earlier text is what the memo held when the save began. At the next start
+// it tells a memo that this save left half written (every byte from the earlier
+// or the new text) from one that another program changed after the save
+// failed: the first gets the new text, the second is kept and the new text
+// becomes a memo of its own. "PMJRNL01" journals, written before the earlier
+// text was kept (and still written when the memo cannot be read first), lack
+// that part and are always put back. The CRC covers everything before it, so a
+// torn or truncated journal is recognised and dropped.
 
 namespace {
 
-constexpr char journalMagic[8] = {'P', 'M', 'J', 'R', 'N', 'L', '0', '1'};
-constexpr qsizetype journalFixedSize = 8 + 4 + 8 + 4;
+constexpr char journalMagic[6] = {'P', 'M', 'J', 'R', 'N', 'L'};
+constexpr qsizetype journalFixedSize = 8 + 4 + 8 + 4; // without the earlier text
 constexpr quint32 maxJournalPath = 64 * 1024;
 
 const QString journalSuffix = QStringLiteral(".journal");
@@ -154,47 +169,6 @@ quint64 getLE(const char* p, int bytes)
     for (int i = 0; i < bytes; ++i)
         value |= static_cast<quint64>(static_cast<unsigned char>(p[i])) << (8 * i);
     return value;
-}
-
-QByteArray journalImage(const QString& memoPath, const QByteArray& bytes)
-{
-    const QByteArray path = memoPath.toUtf8();
-    QByteArray image;
-    image.reserve(journalFixedSize + path.size() + bytes.size());
-    image.append(journalMagic, sizeof journalMagic);
-    putLE(image, static_cast<quint64>(path.size()), 4);
-    image.append(path);
-    putLE(image, static_cast<quint64>(bytes.size()), 8);
-    image.append(bytes);
-    putLE(image, crc32(image.constData(), image.size()), 4);
-    return image;
-}
-
-struct Journal {
-    QString memoPath;
-    QByteArray bytes;
-};
-
-bool parseJournal(const QByteArray& image, Journal& out)
-{
-    const qsizetype size = image.size();
-    if (size < journalFixedSize || std::memcmp(image.constData(), journalMagic, 8) != 0)
-        return false;
-    const char* p = image.constData();
-    const quint64 pathLength = getLE(p + 8, 4);
-    if (pathLength == 0 || pathLength > maxJournalPath ||
-        static_cast<quint64>(size) < journalFixedSize + pathLength)
-        return false;
-    const qsizetype pathSize = static_cast<qsizetype>(pathLength);
-    const quint64 textLength = getLE(p + 12 + pathSize, 8);
-    if (textLength != static_cast<quint64>(size - journalFixedSize - pathSize))
-        return false;
-    const qsizetype body = size - 4;
-    if (crc32(p, body) != static_cast<quint32>(getLE(p + body, 4)))
-        return false;
-    out.memoPath = QString::fromUtf8(p + 12, pathSize);
-    out.bytes = image.mid(12 + pathSize + 8, static_cast<qsizetype>(textLength));
-    return true;
 }
 
 QString inFolder(const QString& folder, const QString& name)
@@ -304,13 +278,99 @@ WriteResult dropJournal(FileOps& ops, const QString& journalFolder, const QStrin
 
 } // namespace
 
+// Decides whether `current` is what an interrupted overwrite of `earlier` by
+// `next` can leave: the length of one of them (or, growing, one in between,
+// where the file system could not reserve the room first), and every byte from
+// one of them or zero (room past the earlier end not yet written).
+bool isInterruptedWrite(const QByteArray& current, const QByteArray& earlier,
+                        const QByteArray& next)
+{
+    const qsizetype size = current.size();
+    const bool grows = next.size() > earlier.size();
+    if (grows ? size < earlier.size() || size > next.size()
+              : size != earlier.size() && size != next.size())
+        return false;
+    for (qsizetype i = 0; i < size; ++i) {
+        const char c = current[i];
+        if (i < next.size() && c == next[i])
+            continue;
+        if (i < earlier.size() ? c == earlier[i] : c == '\0')
+            continue;
+        return false;
+    }
+    return true;
+}
+
+QByteArray journalImage(const Journal& journal)
+{
+    const QByteArray path = journal.memoPath.toUtf8();
+    QByteArray image;
+    image.reserve(journalFixedSize + 8 + path.size() + journal.bytes.size() +
+                  (journal.earlier ? journal.earlier->size() : 0));
+    image.append(journalMagic, sizeof journalMagic);
+    image.append(journal.earlier ? "02" : "01", 2);
+    putLE(image, static_cast<quint64>(path.size()), 4);
+    image.append(path);
+    putLE(image, static_cast<quint64>(journal.bytes.size()), 8);
+    image.append(journal.bytes);
+    if (journal.earlier) {
+        putLE(image, static_cast<quint64>(journal.earlier->size()), 8);
+        image.append(*journal.earlier);
+    }
+    putLE(image, crc32(image.constData(), image.size()), 4);
+    return image;
+}
+
+bool parseJournal(const QByteArray& image, Journal& out)
+{
+    const qsizetype size = image.size();
+    if (size < journalFixedSize || std::memcmp(image.constData(), journalMagic, 6) != 0)
+        return false;
+    const char* p = image.constData();
+    const bool withEarlier = p[6] == '0' && p[7] == '2';
+    if (!withEarlier && !(p[6] == '0' && p[7] == '1'))
+        return false;
+    const qsizetype fixed = journalFixedSize + (withEarlier ? 8 : 0);
+    if (size < fixed)
+        return false;
+    const quint64 pathLength = getLE(p + 8, 4);
+    if (pathLength == 0 || pathLength > maxJournalPath ||
+        static_cast<quint64>(size) < fixed + pathLength)
+        return false;
+    const qsizetype pathSize = static_cast<qsizetype>(pathLength);
+    const quint64 room = static_cast<quint64>(size - fixed - pathSize);
+    const quint64 textLength = getLE(p + 12 + pathSize, 8);
+    if (withEarlier ? textLength > room : textLength != room)
+        return false;
+    const qsizetype textSize = static_cast<qsizetype>(textLength);
+    const qsizetype textAt = 12 + pathSize + 8;
+    if (withEarlier && getLE(p + textAt + textSize, 8) != room - textLength)
+        return false;
+    const qsizetype body = size - 4;
+    if (crc32(p, body) != static_cast<quint32>(getLE(p + body, 4)))
+        return false;
+    out.memoPath = QString::fromUtf8(p + 12, pathSize);
+    out.bytes = image.mid(textAt, textSize);
+    if (withEarlier)
+        out.earlier = image.mid(textAt + textSize + 8, static_cast<qsizetype>(room - textLength));
+    else
+        out.earlier.reset();
+    return true;
+}
+
 WriteResult writeMemo(FileOps& ops, const QString& journalFolder, const QString& path,
                       const QByteArray& bytes)
 {
     const QString memoPath = QFileInfo(path).absoluteFilePath();
     const QString journalPath = journalPathFor(journalFolder, memoPath);
 
-    WriteResult r = putJournal(ops, journalFolder, journalPath, journalImage(memoPath, bytes));
+    Journal journal{memoPath, bytes, std::nullopt};
+    // What the memo holds now lets the next start tell our own half-written
+    // memo from a later edit by another program. Unreadable, it is left out
+    // and the journal is put back as it always was.
+    if (QByteArray earlier; readWholeFile(memoPath, earlier))
+        journal.earlier = std::move(earlier);
+    WriteResult r = putJournal(ops, journalFolder, journalPath, journalImage(journal));
     if (!r.ok())
         return r;
     // A failure from here on leaves the journal: the memo may be half written,
@@ -377,7 +437,29 @@ WriteResult createNewMemo(FileOps& ops, const QString& memoFolder, const QDateTi
     return r;
 }
 
-int recoverJournals(FileOps& ops, const QString& journalFolder)
+namespace {
+
+// Puts a journal's text into a new memo in `folder`, unless an earlier start
+// already did and died before dropping the journal.
+bool keepBeside(FileOps& ops, const QString& folder, const QByteArray& bytes, const QDateTime& now,
+                QString& createdPath)
+{
+    const QDir dir(folder);
+    for (const QFileInfo& file : dir.entryInfoList(QDir::Files | QDir::Hidden)) {
+        QByteArray existing;
+        if (file.size() == bytes.size() && file.isFile() &&
+            readWholeFile(file.absoluteFilePath(), existing) && existing == bytes) {
+            createdPath = file.absoluteFilePath();
+            return true;
+        }
+    }
+    return createNewMemo(ops, folder, now, bytes, createdPath).ok();
+}
+
+} // namespace
+
+int recoverJournals(FileOps& ops, const QString& journalFolder, QStringList* keptBeside,
+                    const QDateTime& now)
 {
     const QDir dir(journalFolder);
     if (!dir.exists())
@@ -405,7 +487,8 @@ int recoverJournals(FileOps& ops, const QString& journalFolder)
             continue;
         }
         QByteArray current;
-        if (readWholeFile(journal.memoPath, current) && current == journal.bytes) {
+        const bool currentRead = readWholeFile(journal.memoPath, current);
+        if (currentRead && current == journal.bytes) {
             drop(journalPath);
             continue;
         }
@@ -415,6 +498,17 @@ int recoverJournals(FileOps& ops, const QString& journalFolder)
             // afterwards; but a missing folder may be an unplugged drive.
             if (memo.absoluteDir().exists())
                 drop(journalPath);
+            continue;
+        }
+        if (journal.earlier && memo.isFile() && currentRead &&
+            !isInterruptedWrite(current, *journal.earlier, journal.bytes)) {
+            // Changed by someone else since the save failed: both texts stay.
+            QString besidePath;
+            if (!keepBeside(ops, memo.absolutePath(), journal.bytes, now, besidePath))
+                continue; // nothing lost yet; the next start tries again
+            if (keptBeside)
+                keptBeside->append(besidePath);
+            drop(journalPath);
             continue;
         }
         if (!writeInPlace(ops, journal.memoPath, journal.bytes).ok())

@@ -8,6 +8,9 @@
 #include <QByteArray>
 #include <QDateTime>
 #include <QString>
+#include <QStringList>
+
+#include <optional>
 
 namespace memofile {
 
@@ -55,8 +58,25 @@ WriteResult createNewMemo(FileOps& ops, const QString& memoFolder, const QDateTi
                           const QByteArray& bytes, QString& createdPath);
 
 // Settles a journal left by a crash: incomplete → deleted; memo already equal →
-// deleted; otherwise its text is written back to the memo. Returns the number of
-// memos put back.
-int recoverJournals(FileOps& ops, const QString& journalFolder);
+// deleted; memo changed by another program since the save began → the memo is
+// kept and the journal's text becomes a new memo beside it (its path added to
+// `keptBeside`), named from `now` like a memo started then; otherwise its text
+// is written back to the memo. Returns the number of memos put back.
+int recoverJournals(FileOps& ops, const QString& journalFolder, QStringList* keptBeside = nullptr,
+                    const QDateTime& now = QDateTime::currentDateTime());
+
+// The save journal's bytes, for the checks that read them as a stranger would.
+struct Journal {
+    QString memoPath;
+    QByteArray bytes;                  // the text being saved
+    std::optional<QByteArray> earlier; // the memo when the save began, when known
+};
+QByteArray journalImage(const Journal& journal);
+// False for anything torn, damaged or not a journal.
+bool parseJournal(const QByteArray& image, Journal& out);
+// Whether `current` can be what an overwrite of `earlier` by `next` left when it
+// was cut short (so the save's own doing, not another program's edit).
+bool isInterruptedWrite(const QByteArray& current, const QByteArray& earlier,
+                        const QByteArray& next);
 
 } // namespace memofile

@@ -22,6 +22,7 @@
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 extern char** environ;
 
@@ -32,7 +33,7 @@ constexpr int memoCount = 5; // as save_loop keeps
 // save_loop as a child whose stdout and stderr come through one pipe.
 class SaveLoop {
 public:
-    explicit SaveLoop(const QString& root)
+    explicit SaveLoop(const QString& root, const std::vector<std::string>& extra = {})
     {
         int fds[2];
         if (::pipe2(fds, O_CLOEXEC) != 0)
@@ -43,8 +44,11 @@ public:
         posix_spawn_file_actions_adddup2(&actions, fds[1], STDERR_FILENO);
         const QByteArray rootArg = QFile::encodeName(root);
         char exe[] = SAVE_LOOP_EXE;
-        char* argv[] = {exe, const_cast<char*>(rootArg.constData()), nullptr};
-        if (::posix_spawn(&pid_, exe, &actions, nullptr, argv, environ) != 0)
+        std::vector<char*> argv = {exe, const_cast<char*>(rootArg.constData())};
+        for (const std::string& arg : extra)
+            argv.push_back(const_cast<char*>(arg.c_str()));
+        argv.push_back(nullptr);
+        if (::posix_spawn(&pid_, exe, &actions, nullptr, argv.data(), environ) != 0)
             pid_ = -1;
         posix_spawn_file_actions_destroy(&actions);
         ::close(fds[1]);
@@ -82,6 +86,19 @@ public:
             output_.append(buffer, size_t(n));
         }
         return true;
+    }
+
+    // Reads its output to the end (it ends), then reaps it; true when SIGKILL
+    // ended it, false at the deadline or when it exited by itself.
+    bool waitKilled(QDeadlineTimer deadline)
+    {
+        waitFor(std::string(1, '\0'), deadline);
+        int status = 0;
+        if (!deadline.hasExpired() && ::waitpid(pid_, &status, 0) == pid_) {
+            pid_ = -1;
+            return WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
+        }
+        return false;
     }
 
     // SIGKILL; true when that is what ended it (not an exit of its own).
@@ -148,6 +165,84 @@ TEST(SaveCrash, KilledDuringSavesLeavesOldOrNewTextAfterRecovery)
         EXPECT_GE(runs, 10) << "too few kills in the time allowed to mean anything";
     }
     std::printf("%d kills, %d memos put back from their journal\n", runs, putBack);
+}
+
+QByteArray memoFile(const QTemporaryDir& root, int i)
+{
+    return readFile(root.filePath(QStringLiteral("memos/memo%1.TXT").arg(i)));
+}
+
+// A crash at every file-system call of two rounds of saves (every memo grown,
+// then shrunk), each write also cut partway: the kills land inside the saves,
+// many leave memos half written, and the start-up recovery must repair every one.
+TEST(SaveCrash, KilledAtEveryStepOfTheSavesLeavesOldOrNewText)
+{
+    QTemporaryDir root;
+    ASSERT_TRUE(root.isValid());
+    const QString journal = root.filePath(QStringLiteral("journal"));
+    QDir memos(root.filePath(QStringLiteral("memos")));
+
+    long calls = 0;
+    {
+        SaveLoop loop(root.path());
+        ASSERT_TRUE(loop.started());
+        const std::string mark = "two rounds: ";
+        ASSERT_TRUE(loop.waitFor(" calls\n", QDeadlineTimer(std::chrono::seconds(10))))
+            << loop.output();
+        const size_t at = loop.output().find(mark);
+        ASSERT_NE(at, std::string::npos) << loop.output();
+        calls = std::stol(loop.output().substr(at + mark.size()));
+        ASSERT_TRUE(loop.kill());
+    }
+    ASSERT_GT(calls, 2 * memoCount * 10) << "a save takes more calls than that";
+
+    const unsigned seed = std::random_device{}();
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    std::mt19937 random(seed);
+    std::uniform_int_distribution<int> cut(1, 999); // thousandths of a write
+
+    std::vector<QByteArray> a(memoCount), b(memoCount);
+    for (int i = 0; i < memoCount; ++i) {
+        a[i] = readFile(root.filePath(QStringLiteral("ref/A%1").arg(i)));
+        b[i] = readFile(root.filePath(QStringLiteral("ref/B%1").arg(i)));
+        ASSERT_GT(b[i].size(), a[i].size());
+    }
+
+    int halfWritten = 0;
+    int putBack = 0;
+    for (long k = 1; k <= calls; ++k) {
+        SCOPED_TRACE("killed at call " + std::to_string(k));
+        // Every run starts from the short texts, so call k is the same step each time.
+        ASSERT_TRUE(memos.removeRecursively());
+        const int thousandths = cut(random);
+        {
+            SaveLoop loop(root.path(), {std::to_string(k), std::to_string(thousandths)});
+            ASSERT_TRUE(loop.started());
+            ASSERT_TRUE(loop.waitKilled(QDeadlineTimer(std::chrono::seconds(10))))
+                << "save_loop did not die at its kill point: " << loop.output();
+        }
+        for (int i = 0; i < memoCount; ++i) {
+            const QByteArray memo = memoFile(root, i);
+            if (memo != a[i] && memo != b[i])
+                ++halfWritten;
+        }
+        putBack += memofile::recoverJournals(realFileOps(), journal);
+        EXPECT_TRUE(QDir(journal).entryList(QDir::Files | QDir::Hidden).isEmpty());
+        EXPECT_EQ(memos.entryList(QDir::Files).size(), memoCount)
+            << "recovery made or lost a memo";
+        for (int i = 0; i < memoCount; ++i) {
+            const QByteArray memo = memoFile(root, i);
+            EXPECT_TRUE(memo == a[i] || memo == b[i])
+                << "memo " << i << " holds " << memo.size() << " bytes, neither A ("
+                << a[i].size() << ") nor B (" << b[i].size() << ")";
+        }
+        if (testing::Test::HasFailure())
+            break;
+    }
+    std::printf("%ld kills, one at each file-system call of two rounds of saves; "
+                "%d memos found half written and repaired; %d put back from their journal\n",
+                calls, halfWritten, putBack);
+    EXPECT_GT(halfWritten, 0) << "no kill left a memo half written";
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "support/pipe_guard.h"
 #include "support/temp_home.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -13,7 +14,9 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <optional>
 #include <ostream>
+#include <vector>
 #include <sys/mount.h>
 #include <sys/stat.h>
 
@@ -125,6 +128,28 @@ TEST(EncodeMemo, NulWouldHideTheRestSoIsReplaced)
     bool lossless = true;
     EXPECT_EQ(memofile::encodeMemo(QString::fromUtf16(u"a\0b", 3), &lossless), BYTES("a?b"));
     EXPECT_FALSE(lossless);
+}
+
+// Half a surrogate pair (pasted from a broken source) is one unheld character:
+// it never takes the character after it, least of all half a line break.
+TEST(EncodeMemo, HalfASurrogatePairIsOneQuestionMark)
+{
+    const struct {
+        std::vector<char16_t> units;
+        QByteArray bytes;
+    } cases[] = {
+        {{u'a', 0xD83D, u'\n', u'b'}, BYTES("a?\r\nb")},
+        {{0xD83D, u'x'}, BYTES("?x")},
+        {{u'x', 0xDE00, u'y'}, BYTES("x?y")},
+        {{0xD83D}, BYTES("?")},
+        {{0xD83D, 0xD83D, 0xDE00, u'z'}, BYTES("??z")},
+    };
+    for (const auto& c : cases) {
+        const QString text = QString::fromUtf16(c.units.data(), qsizetype(c.units.size()));
+        bool lossless = true;
+        EXPECT_EQ(memofile::encodeMemo(text, &lossless), c.bytes) << c.bytes.toStdString();
+        EXPECT_FALSE(lossless);
+    }
 }
 
 class FileTest : public testing::Test {
@@ -593,6 +618,156 @@ INSTANTIATE_TEST_SUITE_P(
         RecoveryCase{"memo_folder_gone", [](const QString&, const QString& m) {
                          QDir(QFileInfo(m).absolutePath()).removeRecursively(); }, 0,
                      RecoveryCase::Missing, true}),
+    [](const auto& p) { return std::string(p.param.name); });
+
+// ---------------------------------------------------------------------------
+// A memo changed by another program after a failed save keeps that change; the
+// journal's text becomes a memo of its own beside it.
+
+const QDateTime recoveryTime(QDate(2024, 3, 9), QTime(14, 5, 6, 730));
+
+QString besidePath(const QString& memo, const QDateTime& t)
+{
+    return QFileInfo(memo).absolutePath() + QLatin1Char('/') + memofile::memoFileName(t);
+}
+
+// The memo's text after the failed save and what followed it, and whether that
+// is the save's own half-finished work.
+struct AfterFailedSave {
+    const char* name;
+    QByteArray (*memoNow)();
+    bool saveLeftIt;
+};
+
+const QByteArray shortOld = memoBytes('A', 12);
+const QByteArray longNew = memoBytes('B', 30);
+
+const AfterFailedSave afterFailedSave[] = {
+    {"untouched", [] { return shortOld; }, true},
+    {"new_text_begun", [] { return longNew.left(100) + shortOld.mid(100); }, true},
+    {"grown_room_reserved_unwritten",
+     [] { return shortOld + QByteArray(longNew.size() - shortOld.size(), '\0'); }, true},
+    {"grown_written_halfway",
+     [] { return longNew.left(shortOld.size() + 40) +
+                 QByteArray(longNew.size() - shortOld.size() - 40, '\0'); }, true},
+    {"grown_partly_where_no_room_is_reserved",
+     [] { return longNew.left(shortOld.size() + 40); }, true},
+    {"edited_elsewhere", [] { return memoBytes('X', 7); }, false},
+    {"cut_short_elsewhere", [] { return shortOld.left(shortOld.size() - 10); }, false},
+    {"edited_elsewhere_same_length",
+     [] { QByteArray b = shortOld; b[5] = 'Z'; return b; }, false},
+    {"emptied_elsewhere", [] { return QByteArray(); }, false},
+    {"appended_elsewhere", [] { return shortOld + "PS\r\n"; }, false},
+};
+
+class OutsideEdit : public SaveTest, public testing::WithParamInterface<AfterFailedSave> {};
+
+TEST_P(OutsideEdit, KeepsBothTextsUnlessTheSaveLeftTheMemo)
+{
+    writeFile(memo, shortOld);
+    FaultyFileOps ops;
+    ops.failCall(8, FileOpError::Io); // the memo's open, once the journal stands
+    ASSERT_FALSE(memofile::writeMemo(ops, journals, memo, longNew).ok());
+    ASSERT_EQ(ops.log().back(), "openExisting");
+    writeFile(memo, GetParam().memoNow());
+
+    QStringList kept;
+    const int restored = memofile::recoverJournals(realFileOps(), journals, &kept, recoveryTime);
+    EXPECT_TRUE(filesIn(journals).isEmpty());
+    if (GetParam().saveLeftIt) {
+        EXPECT_EQ(restored, 1);
+        EXPECT_EQ(readFile(memo), longNew);
+        EXPECT_TRUE(kept.isEmpty());
+        EXPECT_EQ(filesIn(path("memos")).size(), 1);
+        return;
+    }
+    EXPECT_EQ(restored, 0);
+    EXPECT_EQ(readFile(memo), GetParam().memoNow()) << "the other program's edit was lost";
+    ASSERT_EQ(kept, QStringList{besidePath(memo, recoveryTime)});
+    EXPECT_EQ(readFile(kept.first()), longNew);
+    EXPECT_EQ(filesIn(path("memos")).size(), 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, OutsideEdit, testing::ValuesIn(afterFailedSave),
+                         [](const auto& p) { return std::string(p.param.name); });
+
+TEST_F(SaveTest, MemoKeptBesideTakesTheNextFreeName)
+{
+    writeFile(memo, shortOld);
+    failMemoWrite(journals, memo, longNew);
+    writeFile(memo, memoBytes('X', 7));
+    const QString taken = besidePath(memo, recoveryTime);
+    writeFile(taken, "someone else's memo");
+
+    QStringList kept;
+    memofile::recoverJournals(realFileOps(), journals, &kept, recoveryTime);
+    ASSERT_EQ(kept, QStringList{besidePath(memo, recoveryTime.addMSecs(100))});
+    EXPECT_EQ(readFile(kept.first()), longNew);
+    EXPECT_EQ(readFile(taken), QByteArray("someone else's memo"));
+    EXPECT_EQ(readFile(memo), memoBytes('X', 7));
+}
+
+// A start that made the memo beside but died before dropping the journal does
+// not make a second copy.
+TEST_F(SaveTest, MemoKeptBesideIsNotMadeTwice)
+{
+    writeFile(memo, shortOld);
+    const QString journal = failMemoWrite(journals, memo, longNew);
+    const QByteArray image = readFile(journal);
+    writeFile(memo, memoBytes('X', 7));
+    memofile::recoverJournals(realFileOps(), journals, nullptr, recoveryTime);
+    writeFile(journal, image);
+
+    QStringList kept;
+    memofile::recoverJournals(realFileOps(), journals, &kept, recoveryTime.addSecs(60));
+    EXPECT_EQ(kept, QStringList{besidePath(memo, recoveryTime)});
+    EXPECT_EQ(filesIn(path("memos")).size(), 2);
+    EXPECT_TRUE(filesIn(journals).isEmpty());
+}
+
+// A journal from before the earlier text was recorded is put back as it always was.
+TEST_F(SaveTest, JournalWithoutTheEarlierTextIsPutBack)
+{
+    writeFile(memo, memoBytes('X', 7));
+    const memofile::Journal old{QFileInfo(memo).absoluteFilePath(), longNew, std::nullopt};
+    const QByteArray image = memofile::journalImage(old);
+    ASSERT_TRUE(image.startsWith("PMJRNL01"));
+    writeFile(journals + "memo-0123456789abcdef.journal", image);
+
+    QStringList kept;
+    EXPECT_EQ(memofile::recoverJournals(realFileOps(), journals, &kept, recoveryTime), 1);
+    EXPECT_EQ(readFile(memo), longNew);
+    EXPECT_TRUE(kept.isEmpty());
+}
+
+struct JournalCase {
+    const char* name;
+    std::optional<QByteArray> earlier;
+    QByteArray text;
+};
+
+class JournalFormat : public testing::TestWithParam<JournalCase> {};
+
+TEST_P(JournalFormat, ReadsBackWhatWasWrittenAndRefusesEveryCut)
+{
+    const memofile::Journal in{str(u"/メモ/200112250903074.TXT"), GetParam().text,
+                               GetParam().earlier};
+    const QByteArray image = memofile::journalImage(in);
+    memofile::Journal out;
+    ASSERT_TRUE(memofile::parseJournal(image, out));
+    EXPECT_EQ(out.memoPath, in.memoPath);
+    EXPECT_EQ(out.bytes, in.bytes);
+    EXPECT_EQ(out.earlier, in.earlier);
+    for (qsizetype cut = 0; cut < image.size(); ++cut)
+        EXPECT_FALSE(memofile::parseJournal(image.left(cut), out)) << "cut at " << cut;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, JournalFormat,
+    testing::Values(JournalCase{"without_earlier", std::nullopt, BYTES("new\r\n")},
+                    JournalCase{"with_earlier", BYTES("old"), BYTES("new\r\n")},
+                    JournalCase{"earlier_empty", QByteArray(), BYTES("new")},
+                    JournalCase{"both_empty", QByteArray(), QByteArray()}),
     [](const auto& p) { return std::string(p.param.name); });
 
 TEST_F(SaveTest, RecoveryThatFailsKeepsTheJournalForNextStart)
