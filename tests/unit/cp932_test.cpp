@@ -74,3 +74,11 @@ TEST(Cp932, LargeTextsRoundTrip)
 }
 
 } // namespace
+
+TEST(Cp932, HalfASurrogatePairIsOneUnholdableCharacterAndTakesNothingWithIt)
+{
+    bool lossless = true;
+    const QString text = QString(QChar(0xD83D)) + QStringLiteral("\r\nA");
+    EXPECT_EQ(cp932::encode(text, &lossless), QByteArray("?\r\nA"));
+    EXPECT_FALSE(lossless);
+}

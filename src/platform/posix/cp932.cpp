@@ -67,8 +67,9 @@ QByteArray encode(const QString& text, bool* lossless)
         out.append(buffer, static_cast<qsizetype>(sizeof buffer - outLeft));
         if (r == static_cast<size_t>(-1) && errno != E2BIG) {
             // Skip one whole character: a surrogate pair counts as one.
-            const QChar first = *reinterpret_cast<const QChar*>(in);
-            const size_t units = (first.isHighSurrogate() && inLeft >= 4) ? 4 : 2;
+            const QChar* at = reinterpret_cast<const QChar*>(in);
+            const size_t units =
+                (at[0].isHighSurrogate() && inLeft >= 4 && at[1].isLowSurrogate()) ? 4 : 2;
             in += units;
             inLeft -= units;
             out.append('?');
