@@ -79,10 +79,12 @@ TfrmPirupoMemo::StartOutcome TfrmPirupoMemo::FormCreate()
         return StartOutcome::Failed;
 
     // A save cut short by a crash or power loss is finished before anything reads the memos.
-    memofile::recoverJournals(*deps_.fileOps, deps_.folders.dataFolder);
+    // A memo another program changed since keeps that change; the interrupted
+    // save's text becomes a memo beside it.
+    QStringList keptBack;
+    memofile::recoverJournals(*deps_.fileOps, deps_.folders.dataFolder, &keptBack);
     // Texts kept at the end of a session that could not save them.
-    const QStringList keptBack =
-        rescued::restore(*deps_.fileOps, deps_.folders.dataFolder, settings_.memoFolder);
+    keptBack += rescued::restore(*deps_.fileOps, deps_.folders.dataFolder, settings_.memoFolder);
     if (!keptBack.isEmpty()) {
         QStringList names;
         for (const QString& path : keptBack)
