@@ -8,7 +8,8 @@
 #include <QFile>
 #include <QFileInfo>
 
-AppFolders prepareAppFolders(const PlatformServices& platform, const QString& exeFolder)
+AppFolders prepareAppFolders(const PlatformServices& platform, const QString& exeFolder,
+                             FileOps& ops)
 {
     AppFolders f = folderLayout(platform.osMajorVersion(), exeFolder, platform.appDataFolder(),
                                 platform.documentsFolder());
@@ -19,19 +20,28 @@ AppFolders prepareAppFolders(const PlatformServices& platform, const QString& ex
     if (!QFileInfo::exists(memoFolder)) {
         // Only a new memo folder is filled: a user who deleted every memo keeps it empty.
         if (QDir().mkpath(memoFolder))
-            copyFolderFiles(sampleMemoFolder(exeFolder), f.defaultMemoFolder);
+            copyFolderFiles(sampleMemoFolder(exeFolder), f.defaultMemoFolder, ops);
     }
     return f;
 }
 
-void copyFolderFiles(const QString& source, const QString& target)
+void copyFolderFiles(const QString& source, const QString& target, FileOps& ops)
 {
     const QDir dir(source);
     const QFileInfoList files = dir.entryInfoList(QDir::Files | QDir::Hidden | QDir::System);
     for (const QFileInfo& file : files) {
+        QByteArray bytes;
+        if (!readWholeFile(file.absoluteFilePath(), bytes))
+            continue;
         const QString destination = target + file.fileName();
-        QFile::remove(destination);
-        if (QFile::copy(file.absoluteFilePath(), destination))
+        ops.remove(destination);
+        FileOps::Handle h = FileOps::invalidHandle;
+        if (ops.createExclusive(destination, h) != FileOpError::None)
+            continue;
+        const bool written = ops.writeAt(h, 0, bytes) == FileOpError::None;
+        if (ops.close(h) == FileOpError::None && written)
             filetimes::alignUpdatedToCreated(destination);
+        else
+            ops.remove(destination);   // half a sample helps nobody
     }
 }

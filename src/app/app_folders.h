@@ -1,4 +1,5 @@
 #pragma once
+#include "platform/file_ops.h"
 #include "platform/known_folders.h"
 
 class PlatformServices;
@@ -7,8 +8,9 @@ class PlatformServices;
 // first time the default memo folder is made, fills it with the sample memos
 // from "memo/" beside the executable. Failures here are left for the memo
 // folder check to report.
-AppFolders prepareAppFolders(const PlatformServices& platform, const QString& exeFolder);
+AppFolders prepareAppFolders(const PlatformServices& platform, const QString& exeFolder,
+                             FileOps& ops = realFileOps());
 
 // Copies every plain file (not sub-folders) of `source` into `target`,
-// replacing files of the same name. Both end with "/".
-void copyFolderFiles(const QString& source, const QString& target);
+// replacing files of the same name, writing through `ops`. Both end with "/".
+void copyFolderFiles(const QString& source, const QString& target, FileOps& ops = realFileOps());

@@ -1,5 +1,7 @@
 #include "app/info_record.h"
 
+#include <QFileInfo>
+
 #include "platform/cp932.h"
 #include "platform/file_ops.h"
 
@@ -166,12 +168,12 @@ bool InfoRecord::upgrade()
 }
 
 SettingsFileResult loadSettingsFile(const QString& settingsFile, const QString& defaultMemoFolder,
-                                    InfoRecord& record)
+                                    InfoRecord& record, FileOps& ops)
 {
     bool created = false;
     if (!QFile::exists(settingsFile)) {
         record = InfoRecord::defaults(defaultMemoFolder);
-        if (saveSettingsFile(settingsFile, record) != SettingsFileResult::Ok)
+        if (saveSettingsFile(settingsFile, record, ops) != SettingsFileResult::Ok)
             return SettingsFileResult::WriteFailed;
         created = true;
     }
@@ -193,26 +195,30 @@ SettingsFileResult loadSettingsFile(const QString& settingsFile, const QString& 
     record.overlay(data);
 
     if (record.upgrade()) {
-        if (saveSettingsFile(settingsFile, record) != SettingsFileResult::Ok)
+        if (saveSettingsFile(settingsFile, record, ops) != SettingsFileResult::Ok)
             return SettingsFileResult::WriteFailed;
         return SettingsFileResult::Upgraded;
     }
     return created ? SettingsFileResult::Created : SettingsFileResult::Ok;
 }
 
-SettingsFileResult saveSettingsFile(const QString& settingsFile, const InfoRecord& record)
+SettingsFileResult saveSettingsFile(const QString& settingsFile, const InfoRecord& record,
+                                    FileOps& ops)
 {
     // Written beside the old file and renamed over it, so a crash mid-save
     // leaves the previous settings rather than a truncated file.
-    QSaveFile file(settingsFile);
-    if (!file.open(QIODevice::WriteOnly))
+    const QString temp = settingsFile + QStringLiteral(".new");
+    FileOps::Handle h = FileOps::invalidHandle;
+    if (ops.createTruncate(temp, h) != FileOpError::None)
         return SettingsFileResult::WriteFailed;
-    const QByteArray data = record.toByteArray();
-    if (file.write(data) != data.size()) {
-        file.cancelWriting();
+    bool ok = ops.writeAt(h, 0, record.toByteArray()) == FileOpError::None &&
+              ops.sync(h) == FileOpError::None;
+    ok = ops.close(h) == FileOpError::None && ok;
+    ok = ok && ops.rename(temp, settingsFile) == FileOpError::None;
+    if (!ok) {
+        ops.remove(temp);
         return SettingsFileResult::WriteFailed;
     }
-    if (!file.commit())
-        return SettingsFileResult::WriteFailed;
+    ops.syncFolder(QFileInfo(settingsFile).absolutePath());
     return SettingsFileResult::Ok;
 }

@@ -1,4 +1,5 @@
 #pragma once
+#include "platform/file_ops.h"
 // The settings record and the 936-byte image of "info.dat".
 
 #include <QByteArray>
@@ -93,7 +94,9 @@ enum class SettingsFileResult { Ok, Created, Upgraded, ReadFailed, WriteFailed }
 // Upgraded say what happened; ReadFailed when the file exists but cannot be
 // read; WriteFailed when creating or rewriting it failed.
 SettingsFileResult loadSettingsFile(const QString& settingsFile, const QString& defaultMemoFolder,
-                                    InfoRecord& record);
+                                    InfoRecord& record, FileOps& ops = realFileOps());
 // Writes the whole image, replacing the file in one step: a failed or
 // interrupted save leaves the previous file as it was.
-SettingsFileResult saveSettingsFile(const QString& settingsFile, const InfoRecord& record);
+// Every byte goes through `ops`, like every other write of the program.
+SettingsFileResult saveSettingsFile(const QString& settingsFile, const InfoRecord& record,
+                                    FileOps& ops = realFileOps());

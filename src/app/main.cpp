@@ -136,7 +136,7 @@ int main(int argc, char* argv[])
     deps.clock = &clock;
     deps.platform = platform.get();
     deps.fileOps = &realFileOps();
-    deps.folders = prepareAppFolders(*platform, exeFolder);
+    deps.folders = prepareAppFolders(*platform, exeFolder, *deps.fileOps);
     deps.manualStart = manualStart;
 
     TfrmPirupoMemo window(deps);

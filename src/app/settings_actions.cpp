@@ -51,7 +51,7 @@ bool TfrmPirupoMemo::saveSettings()
     info_.setWindowRect({topLeft.y(), topLeft.x(), height() + assumedFrameExtraHeight,
                          width() + assumedFrameExtraWidth});
     syncLogOnStart(settings_.autoStart);
-    return saveSettingsFile(settingsFile_, info_) == SettingsFileResult::Ok;
+    return saveSettingsFile(settingsFile_, info_, *deps_.fileOps) == SettingsFileResult::Ok;
 }
 
 void TfrmPirupoMemo::cmdSetClick()

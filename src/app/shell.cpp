@@ -56,7 +56,7 @@ TfrmPirupoMemo::StartOutcome TfrmPirupoMemo::FormCreate()
         return StartOutcome::Failed;
     }
     const SettingsFileResult loaded =
-        loadSettingsFile(settingsFile_, deps_.folders.defaultMemoFolder, info_);
+        loadSettingsFile(settingsFile_, deps_.folders.defaultMemoFolder, info_, *deps_.fileOps);
     if (loaded == SettingsFileResult::ReadFailed || loaded == SettingsFileResult::WriteFailed) {
         reportAppError();
         return StartOutcome::Failed;

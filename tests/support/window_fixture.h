@@ -99,7 +99,7 @@ protected:
         d.clock = &clock;
         d.platform = platform.get();
         d.fileOps = &fileOps;
-        d.folders = prepareAppFolders(*platform, exeFolder);
+        d.folders = prepareAppFolders(*platform, exeFolder, fileOps);
         d.manualStart = manualStart;
         if (!realTray)
             d.trayAvailable = [] { return false; };

@@ -31,6 +31,16 @@ TEST_F(MainWindow, NewUserGetsDefaultSettingsSampleMemosAndTheBlankSheet)
     EXPECT_EQ(sheet("memMemoM1")->toPlainText(), "sample two");
 }
 
+TEST_F(MainWindow, SampleMemosAreWrittenThroughTheFileLayer)
+{
+    writeFile(exeFolder + "memo/200001010900000.TXT", "sample one");
+    fileOps.refusePath(home.memoFolder(), FileOpError::NoSpace);   // a full disk
+    ASSERT_EQ(start(), TfrmPirupoMemo::StartOutcome::Running);
+    fileOps.refusePath({}, FileOpError::None);
+    EXPECT_TRUE(QDir(home.memoFolder()).entryList(QDir::Files).isEmpty());
+    EXPECT_EQ(window->pageCount(), 1);
+}
+
 TEST_F(MainWindow, MissingMemoFolderFallsBackToTheDefaultWithAMessage)
 {
     QDir().mkpath(home.memoFolder());

@@ -250,6 +250,19 @@ TEST_F(SettingsWindow, ASettingsFileThatCannotBeWrittenAtOkIsReportedOnceAndEnds
     EXPECT_EQ(prompter.asked().size(), 1);
 }
 
+TEST_F(SettingsWindow, AFullDiskUnderTheSettingsIsReportedAndTheOldFileStays)
+{
+    prepare();
+    const QByteArray before = readFile(home.settingsFile());
+    open();
+    control<QRadioButton>("rdoNum3")->setChecked(true);
+    fileOps.refusePath(home.dataFolder(), FileOpError::NoSpace);
+    prompter.expect(Prompt::AppError);
+    ok();
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_EQ(readFile(home.settingsFile()), before);
+}
+
 TEST_F(SettingsWindow, ASettingsFileThatCannotBeWrittenEndsTheProgramAfterTheMessage)
 {
     prepare();

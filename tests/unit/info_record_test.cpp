@@ -1,6 +1,7 @@
 // The 936-byte settings image and the info.dat file.
 
 #include "app/info_record.h"
+#include "support/faulty_file_ops.h"
 #include "support/pipe_guard.h"
 #include "support/temp_home.h"
 
@@ -469,33 +470,39 @@ TEST_F(SettingsFile, FolderInPlaceOfTheFileFailsToReadAndToWrite)
     EXPECT_TRUE(QFileInfo(file()).isDir());
 }
 
-// Runs as root in CI, so permissions cannot make the folder unwritable. A
-// 250-byte file name can be read, but the temporary file written beside it
-// would need a longer name than the file system allows: the replacement fails
-// and the old file must come through whole.
+// The replacement fails at its last step: the old file must come through
+// whole, and nothing is left beside it.
 class UnreplaceableFile : public SettingsFile {
 protected:
-    QString longName() const { return dir.path() + '/' + QString(250, 'i'); }
+    FaultyFileOps failingRename()
+    {
+        FaultyFileOps ops;
+        ops.failCall(5, FileOpError::Io);   // create, write, sync, close, rename
+        return ops;
+    }
 };
 
 TEST_F(UnreplaceableFile, FailedUpgradeIsAWriteFailureAndKeepsTheOldFile)
 {
     const QByteArray original = randomImage(51, QByteArray("3.1\0", 4));
-    writeFile(longName(), original);
+    writeFile(file(), original);
     InfoRecord record;
-    EXPECT_EQ(loadSettingsFile(longName(), sampleFolder, record), SettingsFileResult::WriteFailed);
-    EXPECT_EQ(readFile(longName()), original);
+    FaultyFileOps ops = failingRename();
+    EXPECT_EQ(loadSettingsFile(file(), sampleFolder, record, ops), SettingsFileResult::WriteFailed);
+    EXPECT_EQ(ops.log().at(4), "rename");
+    EXPECT_EQ(readFile(file()), original);
 }
 
 TEST_F(UnreplaceableFile, FailedSaveIsAWriteFailureAndKeepsTheOldFile)
 {
     const QByteArray original = randomImage(52);
-    writeFile(longName(), original);
+    writeFile(file(), original);
     InfoRecord record;
-    ASSERT_EQ(loadSettingsFile(longName(), sampleFolder, record), SettingsFileResult::Ok);
+    ASSERT_EQ(loadSettingsFile(file(), sampleFolder, record), SettingsFileResult::Ok);
     record.storeSettings(makeSettings(3, 2, 0, 20, false, true, true, false, false));
-    EXPECT_EQ(saveSettingsFile(longName(), record), SettingsFileResult::WriteFailed);
-    EXPECT_EQ(readFile(longName()), original);
+    FaultyFileOps ops = failingRename();
+    EXPECT_EQ(saveSettingsFile(file(), record, ops), SettingsFileResult::WriteFailed);
+    EXPECT_EQ(readFile(file()), original);
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 1)
         << "no temporary file left behind";
 }
