@@ -11,6 +11,7 @@
 #include "platform/prompter.h"
 #include "platform/window_frame.h"
 #include "store/change_watch.h"
+#include "store/rescued_memos.h"
 #include "view/sheet_layout.h"
 #include "view/sheet_stack.h"
 #include "view/wheel_routing.h"
@@ -144,14 +145,17 @@ private:
     void sheetFocusIn(int offset);
     void sheetFocusOut(int offset);
     void sheetWindowLeft(int offset);
-    // A sheet that cannot be saved while the session ends keeps its text safe.
-    void keepAtShutdown(int offset);
+    // A sheet whose file cannot be written keeps its text in the data folder
+    // (one copy per memo, `memoPath` empty for the blank sheet) and says where
+    // once; true when the text is safe there, so the user may page away or close.
+    bool keepElsewhere(int offset, const QString& memoPath, const QString& where,
+                       const QString& detail);
     // The rest of a huge memo whose head the sheet shows.
     void loadWholeMemo(int offset);
     void setSheetColours(int offset, const QColor& memo, const QColor& shadow);
     // Reads a written memo's times into its entry and shows them on its sheet.
     void refreshDateLabel(int offset, MemoEntry& entry);
-    void reportUnsavedSheet(const QString& path, const QString& detail);
+    void reportUnsavedSheet(Prompt id, const QStringList& args);
     // Writes a modified, listed sheet to its file without looking at the file first.
     bool writeSheet(int offset);
     // Saves the text typed on the blank sheet (making its memo file).
@@ -200,7 +204,8 @@ private:
     void timIdleSaveTimer();
 
     // memos.cpp
-    // False when the blank sheet's text could not be made into a memo file.
+    // False when the blank sheet's text could neither be made into a memo file
+    // nor kept safe elsewhere.
     bool startNewMemo(int offset);
     void btnDeleteClick();
     void playDeleteAnimation(int slot);
@@ -217,6 +222,7 @@ private:
     QString settingsFile_;
 
     SheetStack stack_;
+    rescued::Ledger rescuedCopies_;
     changewatch::ChangeWatch watch_;
     QString creationIndexFile_;
     bool watchRunning_ = false;

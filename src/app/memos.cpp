@@ -50,10 +50,10 @@ bool TfrmPirupoMemo::startNewMemo(int offset)
         // The sheet stays the blank sheet, modified; the next save point tries
         // again rather than every key asking anew.
         newMemoFailed_ = true;
-        reportUnsavedSheet(settings_.memoFolder, describe(result.error));
-        return false;
+        return keepElsewhere(offset, QString(), settings_.memoFolder, describe(result.error));
     }
     newMemoFailed_ = false;
+    rescuedCopies_.release(*deps_.fileOps, QString());
     watch_.folderCheck().ownFileAdded();
     MemoEntry& entry = stack_.appendMemo(createdPath);
     barPosi_->setMaximum(stack_.pageCount());   // a larger maximum never moves the value

@@ -32,6 +32,10 @@ const Message messages[] = {
     {Prompt::ConfirmDelete, "削除します", erase, Buttons::OkCancel, Icon::None},
     {Prompt::SaveFailed, "メモを保存できませんでした。（%1）\r\n%2\r\n内容はシートに残っています。",
      error, Buttons::Ok, Icon::Warning},
+    {Prompt::SaveKeptElsewhere,
+     "メモを保存できませんでした。（%1）\r\n%2\r\n内容は次の場所に保管しました。"
+     "次回の起動時に新しいメモとして戻ります。\r\n%3",
+     error, Buttons::Ok, Icon::Warning},
     {Prompt::LoadFailed, "メモファイルを読み込めませんでした。\r\n%1", error, Buttons::Ok,
      Icon::Warning},
     {Prompt::DeleteFailed, "メモを削除できませんでした。\r\n%1", erase, Buttons::Ok, Icon::Warning},

@@ -82,6 +82,8 @@ void TfrmPirupoMemo::loadSheets(int pageCount, int position)
         planSheetLoad(sheetCount(), pageCount, position,
                       [&](int entry) { return stack_.memos().isBlank(entry, pageCount); });
     loadingSheets_ = true;
+    // Text kept elsewhere is no longer on any sheet: its copies stay.
+    rescuedCopies_.forgetAll();
     QStringList unreadable;
     for (int k = -2; k <= 2; ++k) {
         const size_t s = static_cast<size_t>(slotIndex(k));
@@ -156,10 +158,7 @@ bool TfrmPirupoMemo::saveBlankSheet(int offset)
 {
     // Text on the blank sheet whose file could not be made yet: try again now.
     if (stack_.isNewMemoSheet(offset) && newMemoFailed_ && !sheet(offset)->toPlainText().isEmpty()) {
-        if (startNewMemo(offset))
-            return true;
-        keepAtShutdown(offset);
-        return false;
+        return startNewMemo(offset);
     }
     stack_.setModified(offset, false);
     return true;
@@ -180,27 +179,35 @@ bool TfrmPirupoMemo::writeSheet(int offset)
     if (!result.ok()) {
         // The message names what could not be written: the memo, or the
         // folder of its save journal.
-        reportUnsavedSheet(result.where.isEmpty() ? entry.path : result.where,
-                           describe(result.error));
-        keepAtShutdown(offset);
-        return false;
+        return keepElsewhere(offset, entry.path,
+                             result.where.isEmpty() ? entry.path : result.where,
+                             describe(result.error));
     }
+    rescuedCopies_.release(*deps_.fileOps, entry.path);
     stack_.setModified(offset, false);
     sheet(offset)->document()->setModified(false);
     refreshDateLabel(offset, entry);
     return true;
 }
 
-void TfrmPirupoMemo::keepAtShutdown(int offset)
+bool TfrmPirupoMemo::keepElsewhere(int offset, const QString& memoPath, const QString& where,
+                                   const QString& detail)
 {
-    // The session is ending and the text exists only on this sheet: it waits
-    // in the data folder and comes back as a memo at the next start.
-    if (ending_ != Ending::ShuttingDown)
-        return;
-    QString kept;
+    // The sheet stays modified: the next save point tries its file again.
     const QByteArray bytes = memofile::encodeMemo(sheet(offset)->toPlainText());
-    if (rescued::keep(*deps_.fileOps, deps_.folders.dataFolder, bytes, deps_.clock->nowLocal(), kept).ok())
-        qCWarning(sheetsLog, "a memo that could not be saved was kept in %s", qPrintable(kept));
+    const rescued::Ledger::Kept kept = rescuedCopies_.keep(
+        *deps_.fileOps, deps_.folders.dataFolder, memoPath, bytes, deps_.clock->nowLocal());
+    const QString place = QDir::toNativeSeparators(where);
+    if (!kept.result.ok()) {
+        reportUnsavedSheet(Prompt::SaveFailed, {detail, place});
+        return false;
+    }
+    if (kept.first) {
+        qCWarning(sheetsLog, "a memo that could not be saved was kept in %s", qPrintable(kept.path));
+        reportUnsavedSheet(Prompt::SaveKeptElsewhere,
+                           {detail, place, QDir::toNativeSeparators(kept.path)});
+    }
+    return true;
 }
 
 void TfrmPirupoMemo::loadWholeMemo(int offset)
@@ -231,13 +238,13 @@ void TfrmPirupoMemo::refreshDateLabel(int offset, MemoEntry& entry)
     labDate_[static_cast<size_t>(slotIndex(offset))]->setText(formatDateLabel(entry));
 }
 
-void TfrmPirupoMemo::reportUnsavedSheet(const QString& path, const QString& detail)
+void TfrmPirupoMemo::reportUnsavedSheet(Prompt id, const QStringList& args)
 {
     // Focus moves while the message is up; that must not ask again.
     if (reportingSaveFailure_ || ending_ == Ending::ShuttingDown)
         return;
     reportingSaveFailure_ = true;
-    prompt(Prompt::SaveFailed, {detail, QDir::toNativeSeparators(path)});
+    prompt(id, args);
     reportingSaveFailure_ = false;
 }
 

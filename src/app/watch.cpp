@@ -146,7 +146,10 @@ bool TfrmPirupoMemo::saveBeforeRescan(int examined, bool examinedSettled, bool d
                 continue;
             }
         }
-        saved = writeSheet(offset) && saved;
+        // A text only kept aside still counts as unsaved here: the rescan
+        // would take it off the sheet the user is typing on.
+        writeSheet(offset);
+        saved = saved && !stack_.modified(offset);
     }
     return saved;
 }
@@ -169,8 +172,9 @@ bool TfrmPirupoMemo::saveAsNewMemo(int offset)
     const memofile::WriteResult result = memofile::createNewMemo(
         *deps_.fileOps, settings_.memoFolder, deps_.clock->nowLocal(), bytes, createdPath);
     if (!result.ok()) {
-        keepAtShutdown(offset);   // the memo folder itself may be gone
-        return false;
+        // The memo folder itself may be gone.
+        const MemoEntry& entry = stack_.memos()[stack_.entryAt(offset)];
+        return keepElsewhere(offset, entry.path, settings_.memoFolder, describe(result.error));
     }
     stack_.setModified(offset, false);
     return true;

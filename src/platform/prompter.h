@@ -15,6 +15,7 @@ enum class Prompt {
     ConfirmTrash,         // ゴミ箱へ移動します
     ConfirmDelete,        // 削除します
     SaveFailed,           // a memo could not be written
+    SaveKeptElsewhere,    // … and its text waits in the data folder instead
     LoadFailed,           // a memo could not be read
     DeleteFailed,         // a memo could not be deleted or trashed
     EditedFileDeleted,    // 編集中のメモファイルが削除されました。…

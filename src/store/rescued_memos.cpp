@@ -41,4 +41,31 @@ QStringList restore(FileOps& ops, const QString& dataFolder, const QString& memo
     return restored;
 }
 
+Ledger::Kept Ledger::keep(FileOps& ops, const QString& dataFolder, const QString& memoPath,
+                          const QByteArray& bytes, const QDateTime& now)
+{
+    Kept kept;
+    const auto known = copies_.find(memoPath);
+    if (known != copies_.end() && QFileInfo(known->second).isFile()) {
+        kept.path = known->second;
+        kept.result = memofile::writeMemo(ops, dataFolder, kept.path, bytes);
+        return kept;
+    }
+    kept.result = rescued::keep(ops, dataFolder, bytes, now, kept.path);
+    if (kept.result.ok()) {
+        kept.first = true;
+        copies_[memoPath] = kept.path;
+    }
+    return kept;
+}
+
+void Ledger::release(FileOps& ops, const QString& memoPath)
+{
+    const auto known = copies_.find(memoPath);
+    if (known == copies_.end())
+        return;
+    ops.remove(known->second);
+    copies_.erase(known);
+}
+
 } // namespace rescued

@@ -10,6 +10,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <map>
+
 namespace rescued {
 
 // Where kept texts wait: a folder of the data folder.
@@ -24,5 +26,27 @@ memofile::WriteResult keep(FileOps& ops, const QString& dataFolder, const QByteA
 // an existing file) and drops it from the data folder once it is there.
 // Returns the new memos' paths; texts that cannot be moved now stay for later.
 QStringList restore(FileOps& ops, const QString& dataFolder, const QString& memoFolder);
+
+// The copies kept during a session, one per memo (the blank sheet's under an
+// empty path): a later failure rewrites the same copy instead of adding one,
+// and a save that then succeeds drops it, so the next start brings back only
+// text that is nowhere else.
+class Ledger {
+public:
+    struct Kept {
+        memofile::WriteResult result;
+        QString path;        // the copy
+        bool first = false;  // a new copy: the user has not been told of it yet
+    };
+    Kept keep(FileOps& ops, const QString& dataFolder, const QString& memoPath,
+              const QByteArray& bytes, const QDateTime& now);
+    // `memoPath` now holds the sheet's text, copy included.
+    void release(FileOps& ops, const QString& memoPath);
+    // The sheets show their files again: every copy stays for the next start.
+    void forgetAll() { copies_.clear(); }
+
+private:
+    std::map<QString, QString> copies_;   // memo path -> its copy
+};
 
 } // namespace rescued

@@ -8,6 +8,7 @@
 #include "platform/file_ops.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <string>
 #include <vector>
@@ -27,9 +28,11 @@ public:
     // read-only file or a full disk, whoever runs the test.
     void refusePath(const QString& path, FileOpError error = FileOpError::Access)
     {
-        refusedPath_ = path;
+        refusedPaths_ = {path};
         refusal_ = error;
     }
+    // One more path refused the same way.
+    void refuseToo(const QString& path) { refusedPaths_ << path; }
 
     // True when the chosen fault has been applied, and at which call (from 1).
     bool fired() const { return firedAt_ != 0; }
@@ -122,9 +125,13 @@ public:
 private:
     bool refuses(const QString& path) const
     {
-        return refusal_ != FileOpError::None &&
-               (path == refusedPath_ ||
-                (refusedPath_.endsWith(QLatin1Char('/')) && path.startsWith(refusedPath_)));
+        if (refusal_ == FileOpError::None)
+            return false;
+        for (const QString& refused : refusedPaths_) {
+            if (path == refused || (refused.endsWith(QLatin1Char('/')) && path.startsWith(refused)))
+                return true;
+        }
+        return false;
     }
     bool breaks(const char* name)
     {
@@ -140,7 +147,7 @@ private:
     int shortWrite_ = 0;
     int writes_ = 0;
     FileOpError error_ = FileOpError::None;
-    QString refusedPath_;
+    QStringList refusedPaths_;
     FileOpError refusal_ = FileOpError::None;
     int firedAt_ = 0;
     std::vector<std::string> log_;

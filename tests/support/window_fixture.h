@@ -78,6 +78,15 @@ protected:
     }
 
     QString memo(const QString& name) const { return home.memoFolder() + name; }
+    // Texts that could not be saved, waiting in the data folder for the next start.
+    QStringList keptCopies() const
+    {
+        const QDir kept(home.dataFolder() + QStringLiteral("rescued"));
+        QStringList paths;
+        for (const QString& name : kept.entryList(QDir::Files, QDir::Name))
+            paths << kept.filePath(name);
+        return paths;
+    }
 
     // info.dat for a window of 485 client rows and 447 outer columns (the
     // reference window of the geometry tables), with the given sheet count and animation.

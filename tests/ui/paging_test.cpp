@@ -64,7 +64,7 @@ TEST_F(Paging, PagingSavesTheEditedSheetFirst)
     EXPECT_EQ(readFile(memo(name(3))), "memo 3");
 }
 
-TEST_F(Paging, APageChangeWaitsWhileTheEditedSheetCannotBeSaved)
+TEST_F(Paging, APageChangeFromASheetThatCannotBeSavedKeepsItsTextAside)
 {
     prepare(1, 3);
     slider()->setValue(2);
@@ -72,15 +72,23 @@ TEST_F(Paging, APageChangeWaitsWhileTheEditedSheetCannotBeSaved)
     QPlainTextEdit* m = sheet("memMemo0");
     m->setFocus();
     QTest::keyClicks(m, "typed ");
-    prompter.expect(Prompt::SaveFailed);
+    prompter.expect(Prompt::SaveKeptElsewhere);
     slider()->setValue(3);
     fileOps.refusePath({}, FileOpError::None);
-    EXPECT_EQ(window->position(), 2);
-    EXPECT_EQ(slider()->value(), 2);
-    EXPECT_EQ(m->toPlainText(), "typed memo 2");
-    slider()->setValue(3);   // writable again: the text goes to its file first
-    EXPECT_EQ(readFile(memo(name(2))), "typed memo 2");
     EXPECT_EQ(window->position(), 3);
+    EXPECT_EQ(readFile(memo(name(2))), "memo 2");
+    ASSERT_EQ(keptCopies().size(), 1);
+    const QString copy = keptCopies().first();
+    EXPECT_EQ(readFile(copy), "typed memo 2");
+
+    // Back on that memo the sheet shows its file: saving a new edit there must
+    // leave the copy, which holds the only trace of the earlier text.
+    slider()->setValue(2);
+    m->setFocus();
+    QTest::keyClicks(m, "x");
+    EXPECT_TRUE(window->saveSheet(0));
+    EXPECT_EQ(readFile(memo(name(2))), "xmemo 2");
+    EXPECT_EQ(keptCopies(), QStringList{copy});
 }
 
 TEST_F(Paging, EditsUndoneToTheFileTextNeedNoSave)

@@ -94,27 +94,42 @@ TEST_F(Sheets, TypingOnTheBlankSheetCreatesAMemoNamedByTheClock)
     EXPECT_FALSE(labelText("labDate0").isEmpty());
 }
 
-TEST_F(Sheets, TextTypedWhileTheMemoFolderIsGoneIsAskedAboutOnceAndKept)
+TEST_F(Sheets, BlankSheetTextThatCannotBecomeAMemoIsKeptAsideSaidOnceAndTheUserMayPageAway)
+{
+    writeSettings(1);
+    writeMemo("200001010000000.TXT", "older");
+    ASSERT_EQ(start(), TfrmPirupoMemo::StartOutcome::Running);
+    fileOps.refusePath(home.memoFolder());   // no new file there
+    prompter.expect(Prompt::SaveKeptElsewhere);
+    type(sheet("memMemo0"), "keep this");   // one message, not one per key
+    prompter.verify();
+    ASSERT_EQ(keptCopies().size(), 1);
+    const QString said = prompter.asked().last().second.text;
+    EXPECT_TRUE(said.contains(QDir::toNativeSeparators(keptCopies().first()))) << said.toStdString();
+    EXPECT_EQ(window->pageCount(), 2);
+
+    // Still not writable: the page changes all the same, with the whole text kept.
+    control<QSlider>("barPosi")->setValue(1);
+    EXPECT_EQ(window->position(), 1);
+    ASSERT_EQ(keptCopies().size(), 1);
+    EXPECT_EQ(readFile(keptCopies().first()), "keep this");
+}
+
+TEST_F(Sheets, TextTypedWhileTheMemoFolderIsGoneBecomesItsMemoWhenTheFolderIsBack)
 {
     writeSettings(1);
     writeMemo("200001010000000.TXT", "older");
     ASSERT_EQ(start(), TfrmPirupoMemo::StartOutcome::Running);
     const QString moved = home.root() + "/moved";
     ASSERT_TRUE(QDir().rename(home.memoFolder(), moved));
-    prompter.expect(Prompt::SaveFailed);
-    type(sheet("memMemo0"), "keep this");   // one message, not one per key
-    EXPECT_EQ(window->pageCount(), 2);
-
-    prompter.expect(Prompt::SaveFailed);
-    control<QSlider>("barPosi")->setValue(1);   // cannot save yet: the page stays
-    EXPECT_EQ(window->position(), 2);
-    EXPECT_EQ(sheet("memMemo0")->toPlainText(), "keep this");
-
+    prompter.expect(Prompt::SaveKeptElsewhere);
+    type(sheet("memMemo0"), "keep this");
     ASSERT_TRUE(QDir().rename(moved, home.memoFolder()));
     control<QSlider>("barPosi")->setValue(1);
     EXPECT_EQ(window->position(), 1);
     EXPECT_EQ(window->pageCount(), 3);
     EXPECT_EQ(readFile(memo("202612120930074.TXT")), "keep this");
+    EXPECT_TRUE(keptCopies().isEmpty());   // the next start must not bring it back twice
 }
 
 TEST_F(Sheets, AGeneratedNameThatExistsIsNeverOverwritten)
@@ -159,13 +174,28 @@ TEST_F(Sheets, EditingAMemoAndCtrlSRewritesOnlyThatFile)
     EXPECT_EQ(window->pageCount(), 3);   // editing never creates a memo
 }
 
-TEST_F(Sheets, ACloseThatCannotSaveKeepsTheWindowAndTheText)
+TEST_F(Sheets, ACloseThatCannotSaveKeepsTheTextAsideAndCloses)
 {
     writeSettings(2);
     writeMemo("200001010000000.TXT", "text");
     ASSERT_EQ(start(), TfrmPirupoMemo::StartOutcome::Running);
     type(sheet("memMemoM1"), "kept ");
     fileOps.refusePath(memo("200001010000000.TXT"));
+    prompter.expect(Prompt::SaveKeptElsewhere);
+    EXPECT_TRUE(window->close());
+    EXPECT_EQ(readFile(memo("200001010000000.TXT")), "text");
+    ASSERT_EQ(keptCopies().size(), 1);
+    EXPECT_EQ(readFile(keptCopies().first()), "kept text");
+}
+
+TEST_F(Sheets, ACloseWithNowhereToKeepTheTextKeepsTheWindowAndTheText)
+{
+    writeSettings(2);
+    writeMemo("200001010000000.TXT", "text");
+    ASSERT_EQ(start(), TfrmPirupoMemo::StartOutcome::Running);
+    type(sheet("memMemoM1"), "kept ");
+    fileOps.refusePath(memo("200001010000000.TXT"), FileOpError::NoSpace);
+    fileOps.refuseToo(home.dataFolder() + "rescued/");
     prompter.expect(Prompt::SaveFailed);
     EXPECT_FALSE(window->close());
     EXPECT_TRUE(window->isVisible());
@@ -173,6 +203,7 @@ TEST_F(Sheets, ACloseThatCannotSaveKeepsTheWindowAndTheText)
     fileOps.refusePath({}, FileOpError::None);
     EXPECT_TRUE(window->close());
     EXPECT_EQ(readFile(memo("200001010000000.TXT")), "kept text");
+    EXPECT_TRUE(keptCopies().isEmpty());
 }
 
 TEST_F(Sheets, AMemoDeletedByAnotherProgramIsWrittenAgainAtTheNextSaveWhenTheUserSaysSo)
@@ -388,7 +419,7 @@ TEST_F(Sheets, PlainDeleteAndTheBlankSheetCannotBeDeleted)
     EXPECT_EQ(labelText("labPage"), "1/1");
 }
 
-TEST_F(Sheets, AMemoThatCannotBeWrittenIsReportedAndKeptOnTheSheet)
+TEST_F(Sheets, AMemoThatCannotBeWrittenIsKeptAsideUntilASaveSucceeds)
 {
     writeSettings(1);
     writeMemo("200001010000000.TXT", "old");
@@ -399,15 +430,22 @@ TEST_F(Sheets, AMemoThatCannotBeWrittenIsReportedAndKeptOnTheSheet)
     QApplication::processEvents();
     QTest::keyClicks(sheet("memMemoM1"), "new ");
 
-    prompter.expect(Prompt::SaveFailed);
-    const bool saved = window->saveSheet(-1);
-    fileOps.refusePath({}, FileOpError::None);
-    EXPECT_FALSE(saved);
+    prompter.expect(Prompt::SaveKeptElsewhere);
+    EXPECT_TRUE(window->saveSheet(-1));
+    prompter.verify();
     EXPECT_EQ(readFile(path), "old");
     EXPECT_EQ(sheet("memMemoM1")->toPlainText(), "new old");
-    // Still modified: the next save writes it.
+    // Failing again rewrites the one copy, without a second message.
+    QTest::keyClicks(sheet("memMemoM1"), "more ");
     EXPECT_TRUE(window->saveSheet(-1));
-    EXPECT_EQ(readFile(path), "new old");
+    ASSERT_EQ(keptCopies().size(), 1);
+    EXPECT_EQ(readFile(keptCopies().first()), "new more old");
+
+    // Still modified: the next save writes it, and the copy is no longer needed.
+    fileOps.refusePath({}, FileOpError::None);
+    EXPECT_TRUE(window->saveSheet(-1));
+    EXPECT_EQ(readFile(path), "new more old");
+    EXPECT_TRUE(keptCopies().isEmpty());
 }
 
 TEST_F(Sheets, AFullDiskUnderTheDataFolderIsReportedWithThatFolder)

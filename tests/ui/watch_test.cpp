@@ -247,13 +247,11 @@ TEST_F(Watch, TheBlankSheetNeverAsksAndATextOnlyOnItIsKept)
     tick();
     const QString moved = home.root() + "/moved";
     ASSERT_TRUE(QDir().rename(home.memoFolder(), moved));
-    prompter.expect(Prompt::SaveFailed);
+    // The folder is gone: the blank sheet's text is kept aside and said once.
+    prompter.expect(Prompt::SaveKeptElsewhere);
     type("memMemo0", "only here");
     prompter.verify();
-    // The folder is gone: the run cannot save the blank sheet's text and says so once.
-    prompter.expect(Prompt::SaveFailed);
     tick();
-    prompter.verify();
     tick();
     tick();
     EXPECT_EQ(sheet("memMemo0")->toPlainText(), "only here");
@@ -263,6 +261,7 @@ TEST_F(Watch, TheBlankSheetNeverAsksAndATextOnlyOnItIsKept)
     tick();
     EXPECT_EQ(window->pageCount(), 3);
     EXPECT_EQ(sheet("memMemo0")->toPlainText(), "only here");
+    EXPECT_TRUE(keptCopies().isEmpty());
 }
 
 TEST_F(Watch, TheSettingsPanelPutsTheWatchOffUntilItCloses)

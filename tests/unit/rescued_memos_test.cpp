@@ -59,3 +59,56 @@ TEST_F(Rescued, WithoutAMemoFolderTheyWait)
 }
 
 } // namespace
+
+namespace {
+
+class Ledger : public Rescued {
+protected:
+    rescued::Ledger ledger;
+    rescued::Ledger::Kept keep(const QString& memo, const QByteArray& bytes)
+    {
+        return ledger.keep(realFileOps(), data, memo, bytes, at);
+    }
+};
+
+TEST_F(Ledger, FurtherFailuresOfOneMemoRewriteItsOneCopy)
+{
+    const rescued::Ledger::Kept a1 = keep("/m/a.TXT", "a");
+    ASSERT_TRUE(a1.result.ok());
+    EXPECT_TRUE(a1.first);
+    const rescued::Ledger::Kept a2 = keep("/m/a.TXT", "a longer");
+    ASSERT_TRUE(a2.result.ok());
+    EXPECT_FALSE(a2.first);   // the user was told where it is
+    EXPECT_EQ(a2.path, a1.path);
+    EXPECT_EQ(readFile(a1.path), "a longer");
+
+    const rescued::Ledger::Kept b = keep({}, "on the blank sheet");
+    EXPECT_TRUE(b.first);
+    EXPECT_NE(b.path, a1.path);
+    EXPECT_EQ(filesIn(rescued::folder(data)).size(), 2);
+
+    // A copy removed meanwhile is made again, and said again.
+    QFile::remove(a1.path);
+    const rescued::Ledger::Kept a3 = keep("/m/a.TXT", "again");
+    EXPECT_TRUE(a3.first);
+    EXPECT_EQ(readFile(a3.path), "again");
+}
+
+TEST_F(Ledger, ASaveThatSucceedsDropsTheCopyUnlessTheSheetWasReloadedSince)
+{
+    const QString a = keep("/m/a.TXT", "a").path;
+    const QString b = keep("/m/b.TXT", "b").path;
+    ledger.release(realFileOps(), "/m/a.TXT");   // the memo now holds that text
+    EXPECT_FALSE(QFileInfo::exists(a));
+    EXPECT_TRUE(QFileInfo::exists(b));
+
+    // The sheet showed its file again: the copy holds text that is nowhere
+    // else, and a later save of the memo must not take it away.
+    ledger.forgetAll();
+    ledger.release(realFileOps(), "/m/b.TXT");
+    EXPECT_EQ(readFile(b), "b");
+    EXPECT_TRUE(keep("/m/b.TXT", "b2").first);
+    EXPECT_EQ(readFile(b), "b");
+}
+
+} // namespace
