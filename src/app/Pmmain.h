@@ -145,6 +145,12 @@ private:
     void sheetFocusIn(int offset);
     void sheetFocusOut(int offset);
     void sheetWindowLeft(int offset);
+    // A key reached a guarded sheet: the user may convert its memo and go on.
+    void sheetEditRefused(int offset);
+    // Sets a loaded sheet's read-only state from what was read; paths whose
+    // bytes a save would change are added to `atRisk` the first time only.
+    void guardSheet(int offset, const QString& path, bool truncated, bool unchanged,
+                    bool report, QStringList& atRisk);
     // A sheet whose file cannot be written keeps its text in the data folder
     // (one copy per memo, `memoPath` empty for the blank sheet) and says where
     // once; true when the text is safe there, so the user may page away or close.
@@ -252,6 +258,7 @@ private:
     // Questions on screen; nothing saves behind them on its own.
     int questionsOpen_ = 0;
     QSet<QString> reportedUnreadable_;
+    QSet<QString> reportedAtRisk_;
     int animationFrames_ = 0;
 
     std::array<SheetEdit*, slotCount> mem_{};

@@ -102,6 +102,7 @@ void TfrmPirupoMemo::buildControls()
             connect(edit, &SheetEdit::focusEntered, this, [this](int o) { sheetFocusIn(o); });
             connect(edit, &SheetEdit::focusLeft, this, [this](int o) { sheetFocusOut(o); });
             connect(edit, &SheetEdit::windowLeft, this, [this](int o) { sheetWindowLeft(o); });
+            connect(edit, &SheetEdit::editRefused, this, [this](int o) { sheetEditRefused(o); });
         }
     }
     for (int k = -2; k <= 2; ++k) {

@@ -38,6 +38,14 @@ const Message messages[] = {
      error, Buttons::Ok, Icon::Warning},
     {Prompt::LoadFailed, "メモファイルを読み込めませんでした。\r\n%1", error, Buttons::Ok,
      Icon::Warning},
+    {Prompt::MemoBytesAtRisk,
+     "このメモには、保存すると元どおりに書き戻せない内容（シフトJISとして読めないバイト、"
+     "NUL 文字など）が含まれています。\r\n%1\r\nファイルを守るため、編集できない状態で表示します。",
+     "ぴるぽメモ Ⅲ", Buttons::Ok, Icon::Information},
+    {Prompt::ConvertMemo,
+     "このメモを編集すると、保存の際に読めないバイトは「?」に置き換わり、NUL 文字から後ろは"
+     "失われます。\r\n%1\r\n変換して編集しますか？",
+     "ぴるぽメモ Ⅲ", Buttons::YesNo, Icon::Warning},
     {Prompt::DeleteFailed, "メモを削除できませんでした。\r\n%1", erase, Buttons::Ok, Icon::Warning},
     {Prompt::EditedFileDeleted,
      "編集中のメモファイルが削除されました。\r\n編集中のメモを保存しますか？", "", Buttons::YesNo,

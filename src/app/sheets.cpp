@@ -84,7 +84,7 @@ void TfrmPirupoMemo::loadSheets(int pageCount, int position)
     loadingSheets_ = true;
     // Text kept elsewhere is no longer on any sheet: its copies stay.
     rescuedCopies_.forgetAll();
-    QStringList unreadable;
+    QStringList unreadable, atRisk;
     for (int k = -2; k <= 2; ++k) {
         const size_t s = static_cast<size_t>(slotIndex(k));
         const std::optional<bool> load = plan.load[s];
@@ -97,6 +97,7 @@ void TfrmPirupoMemo::loadSheets(int pageCount, int position)
             if (editable) {
                 m->setReadOnly(false);
                 stack_.setPartial(k, false);
+                stack_.setGuarded(k, false);
             }
             continue;
         }
@@ -109,10 +110,14 @@ void TfrmPirupoMemo::loadSheets(int pageCount, int position)
         const bool whole = !lookOnly && (stack_.focusedSlot() == k ||
                                          QFileInfo(entry.path).size() <= wholeMemoBytes);
         bool truncated = false;
-        const bool ok = whole ? memofile::loadMemo(entry.path, text)
-                              : memofile::loadMemoBeginning(entry.path, peekSheetBytes, text, truncated);
-        if (editable)
+        bool unchanged = true;
+        const bool ok = whole ? memofile::loadMemo(entry.path, text, &unchanged)
+                              : memofile::loadMemoBeginning(entry.path, peekSheetBytes, text,
+                                                            truncated, &unchanged);
+        if (editable) {
             stack_.setPartial(k, ok && truncated);
+            stack_.setGuarded(k, false);
+        }
         if (!ok) {
             // Never let a sheet over an unreadable file be saved: that would replace it.
             m->clear();
@@ -125,7 +130,7 @@ void TfrmPirupoMemo::loadSheets(int pageCount, int position)
         } else {
             m->setPlainText(text);
             if (editable)
-                m->setReadOnly(truncated);
+                guardSheet(k, entry.path, truncated, unchanged, !lookOnly, atRisk);
         }
         labDate_[s]->setText(formatDateLabel(entry));
     }
@@ -133,6 +138,8 @@ void TfrmPirupoMemo::loadSheets(int pageCount, int position)
     loadingSheets_ = false;
     if (!unreadable.isEmpty())
         prompt(Prompt::LoadFailed, {unreadable.join(QStringLiteral("\r\n"))});
+    if (!atRisk.isEmpty())
+        prompt(Prompt::MemoBytesAtRisk, {atRisk.join(QStringLiteral("\r\n"))});
 }
 
 bool TfrmPirupoMemo::saveSheet(int offset)
@@ -213,14 +220,42 @@ bool TfrmPirupoMemo::keepElsewhere(int offset, const QString& memoPath, const QS
 void TfrmPirupoMemo::loadWholeMemo(int offset)
 {
     QString text;
-    if (!memofile::loadMemo(stack_.memos()[stack_.entryAt(offset)].path, text))
+    bool unchanged = true;
+    const QString path = stack_.memos()[stack_.entryAt(offset)].path;
+    if (!memofile::loadMemo(path, text, &unchanged))
         return;   // it stays read-only, with its head
     SheetEdit* m = sheet(offset);
     loadingSheets_ = true;
     m->setPlainText(text);
-    m->setReadOnly(false);
+    QStringList atRisk;
+    guardSheet(offset, path, false, unchanged, true, atRisk);
     loadingSheets_ = false;
     stack_.setPartial(offset, false);
+    if (!atRisk.isEmpty())
+        prompt(Prompt::MemoBytesAtRisk, atRisk);
+}
+
+void TfrmPirupoMemo::guardSheet(int offset, const QString& path, bool truncated, bool unchanged,
+                                bool report, QStringList& atRisk)
+{
+    stack_.setGuarded(offset, !unchanged);
+    sheet(offset)->setReadOnly(truncated || !unchanged);
+    if (!unchanged && report && !reportedAtRisk_.contains(path)) {
+        reportedAtRisk_.insert(path);
+        atRisk << QDir::toNativeSeparators(path);
+    }
+}
+
+void TfrmPirupoMemo::sheetEditRefused(int offset)
+{
+    if (!stack_.guarded(offset) || stack_.partial(offset))
+        return;
+    const QString path = stack_.memos()[stack_.entryAt(offset)].path;
+    if (prompt(Prompt::ConvertMemo, {QDir::toNativeSeparators(path)}) != Answer::Yes)
+        return;
+    stack_.setGuarded(offset, false);
+    sheet(offset)->setReadOnly(false);
+    sheet(offset)->setFocus();
 }
 
 void TfrmPirupoMemo::refreshDateLabel(int offset, MemoEntry& entry)

@@ -17,6 +17,8 @@ enum class Prompt {
     SaveFailed,           // a memo could not be written
     SaveKeptElsewhere,    // … and its text waits in the data folder instead
     LoadFailed,           // a memo could not be read
+    MemoBytesAtRisk,      // a memo holds bytes a save would change; shown read-only
+    ConvertMemo,          // … edit it all the same, converting those bytes?
     DeleteFailed,         // a memo could not be deleted or trashed
     EditedFileDeleted,    // 編集中のメモファイルが削除されました。…
     EditedFileOverwritten,// 編集中のメモが上書きされました。…

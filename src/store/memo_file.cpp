@@ -60,6 +60,18 @@ QByteArray encodeMemo(const QString& text, bool* lossless)
     return bytes;
 }
 
+bool savesUnchanged(const QByteArray& bytes)
+{
+    if (bytes.contains('\0'))
+        return false;
+    // CP932 trail bytes are never CR or LF, so breaks can be settled bytewise.
+    QByteArray written = bytes;
+    written.replace("\r\n", "\n");
+    written.replace('\r', '\n');
+    written.replace("\n", "\r\n");
+    return encodeMemo(decodeMemo(bytes)) == written;
+}
+
 QString memoFileName(const QDateTime& localTime)
 {
     const QDate d = localTime.date();
@@ -68,7 +80,7 @@ QString memoFileName(const QDateTime& localTime)
                              t.hour(), t.minute(), t.second(), t.msec() / 100);
 }
 
-bool loadMemo(const QString& path, QString& text)
+bool loadMemo(const QString& path, QString& text, bool* unchanged)
 {
     // A pipe or device named like a memo would block the reader forever.
     if (!QFileInfo(path).isFile())
@@ -77,10 +89,13 @@ bool loadMemo(const QString& path, QString& text)
     if (!readWholeFile(path, bytes))
         return false;
     text = decodeMemo(bytes);
+    if (unchanged)
+        *unchanged = savesUnchanged(bytes);
     return true;
 }
 
-bool loadMemoBeginning(const QString& path, qint64 maxBytes, QString& text, bool& truncated)
+bool loadMemoBeginning(const QString& path, qint64 maxBytes, QString& text, bool& truncated,
+                       bool* unchanged)
 {
     if (!QFileInfo(path).isFile())
         return false;
@@ -97,6 +112,8 @@ bool loadMemoBeginning(const QString& path, qint64 maxBytes, QString& text, bool
         bytes.truncate(cut > 0 ? cut + 1 : maxBytes);
     }
     text = decodeMemo(bytes);
+    if (unchanged)
+        *unchanged = savesUnchanged(bytes);
     return true;
 }
 

@@ -22,16 +22,22 @@ QString decodeMemo(const QByteArray& bytes);
 // character could be held.
 QByteArray encodeMemo(const QString& text, bool* lossless = nullptr);
 
+// Whether saving the text of `bytes` writes the same bytes back, line ends
+// aside: false for bytes CP932 cannot read, a NUL, or a character it writes
+// another way.
+bool savesUnchanged(const QByteArray& bytes);
+
 // "yyyymmddhhnnss" + tenths digit + ".TXT".
 QString memoFileName(const QDateTime& localTime);
 
 // Reads and decodes a memo; false when the file cannot be read (or is not a
-// plain file).
-bool loadMemo(const QString& path, QString& text);
+// plain file). `unchanged`, when given, tells savesUnchanged() of what was read.
+bool loadMemo(const QString& path, QString& text, bool* unchanged = nullptr);
 
 // The beginning of a memo, at most about `maxBytes`, for sheets that only show
 // its first lines; `truncated` tells whether text was left out.
-bool loadMemoBeginning(const QString& path, qint64 maxBytes, QString& text, bool& truncated);
+bool loadMemoBeginning(const QString& path, qint64 maxBytes, QString& text, bool& truncated,
+                       bool* unchanged = nullptr);
 
 struct WriteResult {
     FileOpError error = FileOpError::None;

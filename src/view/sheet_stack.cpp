@@ -39,6 +39,17 @@ void SheetStack::setPartial(int offset, bool on)
         partial_[static_cast<size_t>(offset + 1)] = on;
 }
 
+bool SheetStack::guarded(int offset) const
+{
+    return offset >= -1 && offset <= 1 && guarded_[static_cast<size_t>(offset + 1)];
+}
+
+void SheetStack::setGuarded(int offset, bool on)
+{
+    if (offset >= -1 && offset <= 1)
+        guarded_[static_cast<size_t>(offset + 1)] = on;
+}
+
 void SheetStack::goTo(int position)
 {
     position_ = std::clamp(position, 1, pageCount_);

@@ -39,6 +39,11 @@ public:
     bool partial(int offset) const;
     void setPartial(int offset, bool on);
 
+    // M1, 0 or P1 shows a memo whose bytes a save would change (bytes CP932
+    // cannot read, a NUL): it stays read-only until the user agrees to convert it.
+    bool guarded(int offset) const;
+    void setGuarded(int offset, bool on);
+
     // Shows `position` (1..pageCount) and keeps the current sheet on an entry.
     void goTo(int position);
     void setCurrentSlot(int offset) { currentSlot_ = offset; }
@@ -63,6 +68,7 @@ private:
     std::optional<int> focusedSlot_;
     std::array<bool, 3> modified_{};   // M1, 0, P1
     std::array<bool, 3> partial_{};
+    std::array<bool, 3> guarded_{};
 };
 
 // A page change runs to its end before the next begins: a slider change that

@@ -83,6 +83,14 @@ void SheetEdit::keyPressEvent(QKeyEvent* event)
         return;
     }
     const QString text = event->text();
+    const bool printable =
+        !text.isEmpty() && text.at(0).unicode() >= 0x20 && text.at(0).unicode() != 0x7f;
+    if (isReadOnly() && offset_ >= -1 && offset_ <= 1 &&
+        (printable || event->key() == Qt::Key_Backspace || event->key() == Qt::Key_Delete ||
+         event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter ||
+         event->key() == Qt::Key_Tab || event->matches(QKeySequence::Paste) ||
+         event->matches(QKeySequence::Cut)))
+        Q_EMIT editRefused(offset_);
     if (!isReadOnly() && !text.isEmpty() && text.at(0).unicode() >= 0x20 &&
         text.at(0).unicode() != 0x7f && !cp932::canEncode(text)) {
         QApplication::beep();

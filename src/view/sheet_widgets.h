@@ -22,6 +22,9 @@ Q_SIGNALS:
     // The window went to the background while this sheet had the focus.
     void windowLeft(int offset);
     void clicked(int offset);
+    // A key that would edit reached the read-only sheet; a handler may make
+    // it writable, and the key then goes in.
+    void editRefused(int offset);
 
 protected:
     void focusInEvent(QFocusEvent* event) override;

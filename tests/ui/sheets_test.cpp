@@ -488,6 +488,39 @@ TEST_F(Sheets, AnUnreadableMemoIsReportedOnceAndItsSheetIsNotWritable)
     EXPECT_EQ(readOnly, 1);
 }
 
+TEST_F(Sheets, AMemoWhoseBytesASaveWouldChangeIsGuardedUntilTheUserConvertsIt)
+{
+    writeSettings(2);
+    const QByteArray bytes("ok\x81\x20" "bad\0tail", 12);   // a broken pair, then a NUL
+    writeFile(memo("200001010000000.TXT"), bytes);
+    prompter.expect(Prompt::MemoBytesAtRisk);
+    ASSERT_EQ(start(), TfrmPirupoMemo::StartOutcome::Running);
+    prompter.verify();
+    const QString said = prompter.asked().last().second.text;
+    EXPECT_TRUE(said.contains(QDir::toNativeSeparators(memo("200001010000000.TXT")))) << said.toStdString();
+    window->loadSheets(window->pageCount(), window->position());   // said once
+    QPlainTextEdit* m = sheet("memMemoM1");
+    EXPECT_TRUE(m->isReadOnly());
+
+    // A key asks first; No leaves the memo as it is.
+    prompter.expect(Prompt::ConvertMemo, Answer::No);
+    type(m, "x");
+    prompter.verify();
+    EXPECT_TRUE(m->isReadOnly());
+    EXPECT_FALSE(m->toPlainText().contains('x'));
+    window->saveSheet(-1);
+    EXPECT_EQ(readFile(memo("200001010000000.TXT")), bytes);
+
+    // Yes: that very key goes in, and saving writes what the sheet shows.
+    prompter.expect(Prompt::ConvertMemo, Answer::Yes);
+    type(m, "y");
+    prompter.verify();
+    EXPECT_FALSE(m->isReadOnly());
+    EXPECT_TRUE(m->toPlainText().contains('y'));
+    EXPECT_TRUE(window->saveSheet(-1));
+    EXPECT_EQ(readFile(memo("200001010000000.TXT")), memofile::encodeMemo(m->toPlainText()));
+}
+
 TEST_F(Sheets, APipeNamedLikeAMemoIsReportedInsteadOfBlockingTheWindow)
 {
     writeSettings(1);

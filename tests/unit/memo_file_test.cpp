@@ -123,6 +123,34 @@ INSTANTIATE_TEST_SUITE_P(
         EncodeCase{"replacement_char_from_bad_bytes", u"x\ufffd", BYTES("x?"), false}),
     [](const auto& p) { return std::string(p.param.name); });
 
+struct SurviveCase {
+    const char* name;
+    QByteArray bytes;
+    bool unchanged;
+};
+
+class SavesUnchanged : public testing::TestWithParam<SurviveCase> {};
+
+TEST_P(SavesUnchanged, TellsWhetherSavingTheTextGivesTheFileBack)
+{
+    EXPECT_EQ(memofile::savesUnchanged(GetParam().bytes), GetParam().unchanged);
+}
+
+// Line ends are always written as CR LF: rewriting them is no loss.
+INSTANTIATE_TEST_SUITE_P(
+    Table, SavesUnchanged,
+    testing::Values(
+        SurviveCase{"crlf_text", BYTES("a\r\nb"), true},
+        SurviveCase{"lf_and_lone_cr", BYTES("a\nb\rc\r\n"), true},
+        SurviveCase{"empty", QByteArray(), true},
+        SurviveCase{"kana_kanji_backslash_trail", BYTES("\x82\xa0\x95\x5c\xb1"), true},
+        SurviveCase{"invalid_trail", BYTES("a\x81\x20b"), false},
+        SurviveCase{"lead_byte_at_end", BYTES("ab\x82"), false},
+        SurviveCase{"nul_hides_the_rest", BYTES("ab\0cd"), false},
+        SurviveCase{"nul_at_the_end", BYTES("ab\0"), false},
+        SurviveCase{"utf8_text", BYTES("\xe3\x83\x86\xe3\x82\xb9\xe3\x83\x88"), false}),
+    [](const auto& p) { return std::string(p.param.name); });
+
 TEST(EncodeMemo, NulWouldHideTheRestSoIsReplaced)
 {
     bool lossless = true;
