@@ -140,10 +140,38 @@ void BM_Landing_5MBMemo_1Sheet(benchmark::State& state) { landing(state, 1, 5 <<
 void BM_Landing_4KBMemo_1Sheet(benchmark::State& state) { landing(state, 1, 4096); }
 void BM_Landing_5MBMemo_3Sheets(benchmark::State& state) { landing(state, 3, 5 << 20); }
 void BM_Landing_4KBMemo_3Sheets(benchmark::State& state) { landing(state, 3, 4096); }
+void BM_Landing_100MBMemo_1Sheet(benchmark::State& state) { landing(state, 1, 100 << 20); }
 BENCHMARK(BM_Landing_5MBMemo_1Sheet)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Landing_100MBMemo_1Sheet)->Unit(benchmark::kMillisecond)->Iterations(20);
 BENCHMARK(BM_Landing_4KBMemo_1Sheet)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Landing_5MBMemo_3Sheets)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Landing_4KBMemo_3Sheets)->Unit(benchmark::kMillisecond);
+
+// Going into a big memo's sheet, which then takes the memo whole (paging there
+// and away again is in the figure, a few milliseconds).
+void focusing(benchmark::State& state, int bigBytes)
+{
+    std::vector<int> sizes(10, 4096);
+    sizes[4] = bigBytes;   // entry 5
+    Stack stack(sizes, 1, false);
+    QSlider* slider = stack.slider();
+    auto* sheet = stack.window().findChild<QPlainTextEdit*>("memMemo0");
+    for (auto _ : state) {
+        slider->setFocus();
+        slider->setValue(5);
+        sheet->setFocus();
+        QApplication::processEvents();
+        stack.window().repaint();
+        slider->setFocus();
+        slider->setValue(8);
+    }
+}
+void BM_Focusing_1MBMemo(benchmark::State& state) { focusing(state, 1 << 20); }
+void BM_Focusing_5MBMemo(benchmark::State& state) { focusing(state, 5 << 20); }
+void BM_Focusing_20MBMemo(benchmark::State& state) { focusing(state, 20 << 20); }
+BENCHMARK(BM_Focusing_1MBMemo)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_Focusing_5MBMemo)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_Focusing_20MBMemo)->Unit(benchmark::kMillisecond)->Iterations(2);
 void BM_PageChange_Animated(benchmark::State& state) { pageChange(state, true); }
 BENCHMARK(BM_PageChange_NoAnimation)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PageChange_Animated)->Unit(benchmark::kMillisecond)->Iterations(20);

@@ -4,6 +4,7 @@
 // wheel router, the close decision, the settings mapping).
 
 #include "app/info_record.h"
+#include "app/messages.h"
 #include "app/settings_panel_state.h"
 #include "platform/clock.h"
 #include "platform/file_ops.h"
@@ -158,6 +159,8 @@ private:
                        const QString& detail);
     // The rest of a huge memo whose head the sheet shows.
     void loadWholeMemo(int offset);
+    // A memo too large to take whole stays a read-only head; said once.
+    void sayTooLarge(const QString& path);
     void setSheetColours(int offset, const QColor& memo, const QColor& shadow);
     // Reads a written memo's times into its entry and shows them on its sheet.
     void refreshDateLabel(int offset, MemoEntry& entry);
@@ -257,8 +260,7 @@ private:
     bool newMemoFailed_ = false;
     // Questions on screen; nothing saves behind them on its own.
     int questionsOpen_ = 0;
-    QSet<QString> reportedUnreadable_;
-    QSet<QString> reportedAtRisk_;
+    SaidOncePerFile said_;
     int animationFrames_ = 0;
 
     std::array<SheetEdit*, slotCount> mem_{};

@@ -46,6 +46,9 @@ const Message messages[] = {
      "このメモを編集すると、保存の際に読めないバイトは「?」に置き換わり、NUL 文字から後ろは"
      "失われます。\r\n%1\r\n変換して編集しますか？",
      "ぴるぽメモ Ⅲ", Buttons::YesNo, Icon::Warning},
+    {Prompt::MemoTooLarge,
+     "このメモは大きすぎるため（%1 MB）、先頭の部分だけを表示しています。編集はできません。\r\n%2",
+     "ぴるぽメモ Ⅲ", Buttons::Ok, Icon::Information},
     {Prompt::DeleteFailed, "メモを削除できませんでした。\r\n%1", erase, Buttons::Ok, Icon::Warning},
     {Prompt::EditedFileDeleted,
      "編集中のメモファイルが削除されました。\r\n編集中のメモを保存しますか？", "", Buttons::YesNo,

@@ -29,6 +29,10 @@ constexpr qint64 peekSheetBytes = 64 * 1024;
 // Larger memos show their head first: laying out megabytes of text takes far
 // longer than one repaint, and paging must not wait for it.
 constexpr qint64 wholeMemoBytes = 256 * 1024;
+// Larger memos are only ever shown by their head: taking one whole would hold
+// the window for seconds (half a second for 5 MB, growing faster than the
+// size) and take hundreds of megabytes.
+constexpr qint64 editableMemoBytes = 8 * 1024 * 1024;
 
 QRect toRect(const SheetRect& r) { return {r.left, r.top, r.width, r.height}; }
 } // namespace
@@ -85,6 +89,7 @@ void TfrmPirupoMemo::loadSheets(int pageCount, int position)
     // Text kept elsewhere is no longer on any sheet: its copies stay.
     rescuedCopies_.forgetAll();
     QStringList unreadable, atRisk;
+    QString tooLarge;
     for (int k = -2; k <= 2; ++k) {
         const size_t s = static_cast<size_t>(slotIndex(k));
         const std::optional<bool> load = plan.load[s];
@@ -107,8 +112,12 @@ void TfrmPirupoMemo::loadSheets(int pageCount, int position)
         // lines are all they show, and they are never edited. A full sheet
         // takes a huge memo whole when the user goes to it.
         const bool lookOnly = !editable || (sheetCount() == 1 && k != 0);
-        const bool whole = !lookOnly && (stack_.focusedSlot() == k ||
-                                         QFileInfo(entry.path).size() <= wholeMemoBytes);
+        const qint64 size = QFileInfo(entry.path).size();
+        const bool focused = !lookOnly && stack_.focusedSlot() == k;
+        const bool whole = !lookOnly && size <= editableMemoBytes &&
+                           (focused || size <= wholeMemoBytes);
+        if (focused && size > editableMemoBytes)
+            tooLarge = entry.path;
         bool truncated = false;
         bool unchanged = true;
         const bool ok = whole ? memofile::loadMemo(entry.path, text, &unchanged)
@@ -123,8 +132,7 @@ void TfrmPirupoMemo::loadSheets(int pageCount, int position)
             m->clear();
             if (editable)
                 m->setReadOnly(true);
-            if (!reportedUnreadable_.contains(entry.path)) {
-                reportedUnreadable_.insert(entry.path);
+            if (said_.first(Prompt::LoadFailed, entry.path)) {
                 unreadable << QDir::toNativeSeparators(entry.path);
             }
         } else {
@@ -140,6 +148,8 @@ void TfrmPirupoMemo::loadSheets(int pageCount, int position)
         prompt(Prompt::LoadFailed, {unreadable.join(QStringLiteral("\r\n"))});
     if (!atRisk.isEmpty())
         prompt(Prompt::MemoBytesAtRisk, {atRisk.join(QStringLiteral("\r\n"))});
+    if (!tooLarge.isEmpty())
+        sayTooLarge(tooLarge);
 }
 
 bool TfrmPirupoMemo::saveSheet(int offset)
@@ -222,6 +232,10 @@ void TfrmPirupoMemo::loadWholeMemo(int offset)
     QString text;
     bool unchanged = true;
     const QString path = stack_.memos()[stack_.entryAt(offset)].path;
+    if (QFileInfo(path).size() > editableMemoBytes) {
+        sayTooLarge(path);
+        return;   // it stays read-only, with its head
+    }
     if (!memofile::loadMemo(path, text, &unchanged))
         return;   // it stays read-only, with its head
     SheetEdit* m = sheet(offset);
@@ -235,13 +249,19 @@ void TfrmPirupoMemo::loadWholeMemo(int offset)
         prompt(Prompt::MemoBytesAtRisk, atRisk);
 }
 
+void TfrmPirupoMemo::sayTooLarge(const QString& path)
+{
+    if (said_.first(Prompt::MemoTooLarge, path))
+        prompt(Prompt::MemoTooLarge, {QString::number(QFileInfo(path).size() / (1024 * 1024)),
+                                      QDir::toNativeSeparators(path)});
+}
+
 void TfrmPirupoMemo::guardSheet(int offset, const QString& path, bool truncated, bool unchanged,
                                 bool report, QStringList& atRisk)
 {
     stack_.setGuarded(offset, !unchanged);
     sheet(offset)->setReadOnly(truncated || !unchanged);
-    if (!unchanged && report && !reportedAtRisk_.contains(path)) {
-        reportedAtRisk_.insert(path);
+    if (!unchanged && report && said_.first(Prompt::MemoBytesAtRisk, path)) {
         atRisk << QDir::toNativeSeparators(path);
     }
 }

@@ -19,6 +19,7 @@ enum class Prompt {
     LoadFailed,           // a memo could not be read
     MemoBytesAtRisk,      // a memo holds bytes a save would change; shown read-only
     ConvertMemo,          // … edit it all the same, converting those bytes?
+    MemoTooLarge,         // a memo too large to edit shows only its head
     DeleteFailed,         // a memo could not be deleted or trashed
     EditedFileDeleted,    // 編集中のメモファイルが削除されました。…
     EditedFileOverwritten,// 編集中のメモが上書きされました。…

@@ -588,6 +588,36 @@ TEST_F(Sheets, AHugeMemoShowsItsHeadAtOnceAndTheRestWhenTheUserGoesToIt)
     EXPECT_EQ(readFile(memo("200001010000000.TXT")).size(), onDisk.size() + 4);
 }
 
+TEST_F(Sheets, AMemoTooLargeToEditShowsOnlyItsHeadAndSaysSoOnce)
+{
+    writeSettings(1);
+    QByteArray line = cp932::encode(QStringLiteral("とても大きなメモの一行\r\n"));
+    QByteArray huge;
+    huge.reserve(9 << 20);
+    while (huge.size() < (9 << 20))
+        huge += line;
+    writeFile(memo("200001010000000.TXT"), huge);
+    ASSERT_EQ(start(), TfrmPirupoMemo::StartOutcome::Running);
+    control<QSlider>("barPosi")->setFocus();
+    QApplication::processEvents();
+    control<QSlider>("barPosi")->setValue(1);
+    QPlainTextEdit* m = sheet("memMemo0");
+
+    prompter.expect(Prompt::MemoTooLarge);
+    m->setFocus();
+    prompter.verify();
+    EXPECT_TRUE(m->isReadOnly());
+    EXPECT_LT(m->toPlainText().size(), 100000);
+    QTest::keyClick(m, Qt::Key_X);
+    EXPECT_FALSE(m->toPlainText().contains('x'));
+    control<QSlider>("barPosi")->setFocus();
+    QApplication::processEvents();
+    m->setFocus();   // said once
+    QApplication::processEvents();
+    EXPECT_TRUE(window->saveSheet(0));
+    EXPECT_EQ(readFile(memo("200001010000000.TXT")), huge);
+}
+
 TEST_F(Sheets, AtTheMemoLimitTypingOnTheBlankSheetIsRefused)
 {
     writeSettings(1);
