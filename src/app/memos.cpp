@@ -116,6 +116,7 @@ void TfrmPirupoMemo::btnDeleteClick()
     // Whatever was typed on the deleted sheet goes with it.
     stack_.setModified(slot, false);
     stack_.removeEntry(t);
+    watch_.folderCheck().ownFileRemoved();
     // The deleted sheet slides out, then gets its colours back, before the
     // current sheet moves to one that still shows an entry.
     if (settings_.smoothScroll != 0)

@@ -37,9 +37,10 @@ bool alignUpdatedToCreated(const QString& path);
 // Expects a valid date from 1601 on.
 LocalFileTime fromCalendar(const CalendarTime& c);
 
-// One pass over a folder's entries in the order the system lists them, stopping
-// at the files whose names end with a suffix (folders and links to folders are
-// passed over). Reads times relative to the open folder, which saves resolving
+// A folder's files whose names end with a suffix (folders and links to folders
+// are passed over), in name order with letter case ignored, as NTFS lists a
+// folder: which memos a folder past the memo limit shows, and the order of
+// equal times, do not depend on the file system. Reads times relative to the open folder, which saves resolving
 // the folder's path again for every file, and converts them like fromUnixUtc.
 class FolderListing {
 public:
@@ -52,7 +53,8 @@ public:
     bool isOpen() const;
 
     // Advances to the next file whose name ends with `lowerAsciiSuffix`, letter
-    // case ignored. False at the end of the listing. On Linux a name that is not
+    // case ignored (the suffix of the first call holds for the whole listing).
+    // False at the end of the listing. On Linux a name that is not
     // valid UTF-8 is passed over: QString cannot hold it exactly, so the
     // program could not open that file anyway.
     bool nextFile(std::string_view lowerAsciiSuffix);

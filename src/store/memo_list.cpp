@@ -313,6 +313,12 @@ void MemoFolderCheck::ownFileAdded()
         ++lastSeenFileCount_;
 }
 
+void MemoFolderCheck::ownFileRemoved()
+{
+    if (lastSeenFileCount_ > 0 && lastSeenFileCount_ < maxMemoFiles)
+        --lastSeenFileCount_;
+}
+
 void MemoFolderCheck::listed(int files)
 {
     if (files < maxMemoFiles)

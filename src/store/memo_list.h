@@ -88,6 +88,9 @@ public:
     // The program made a memo file itself: one more is no outside change.
     // Before the first check there is nothing to add to.
     void ownFileAdded();
+    // The program deleted a memo file itself: one fewer is no outside change,
+    // and a file another program added meanwhile still changes the count.
+    void ownFileRemoved();
     // The program listed the folder afresh and now holds `files` of them.
     // At the memo limit the count stays the check's own (listing stops there).
     void listed(int files);

@@ -447,6 +447,37 @@ TEST(ScanFolder, TakesAtMost3000FilesAndCountsToOnePast)
     EXPECT_EQ(countMemoFiles(folder), 3001);
 }
 
+TEST(ScanFolder, ListsNamesInNameOrderLetterCaseIgnoredAndPastTheLimitKeepsTheFirst)
+{
+    QTemporaryDir dir;
+    const QString folder = folderOf(dir);
+    // Made in an order of their own; the names set the listing's order.
+    for (const char* name : {"b.txt", "a_.TXT", "A.txt", "B1.txt", "2.TXT", "ab.txt"})
+        writeFile(folder + QString::fromLatin1(name));
+    MemoList list;
+    int pageCount = scanMemoFolder(folder, list);
+    QStringList inOrder;
+    for (int i = 1; i < pageCount; ++i)
+        inOrder << list[i].path.mid(folder.size());
+    EXPECT_EQ(inOrder, (QStringList{"2.TXT", "A.txt", "ab.txt", "a_.TXT", "b.txt", "B1.txt"}));
+
+    // Past the limit the same first 3000 names are kept at every scan: the
+    // folder check then finds nothing changed.
+    QTemporaryDir many;
+    const QString big = folderOf(many);
+    makeMemos(big, 3005);
+    pageCount = scanMemoFolder(big, list);
+    QStringList expected;
+    for (int i = 0; i < 3005; ++i)
+        expected << memoName(i);
+    std::sort(expected.begin(), expected.end());
+    expected = expected.mid(0, 3000);
+    EXPECT_EQ(listedNames(list, pageCount, big), expected);
+    MemoFolderCheck check;
+    check.check(big, list, pageCount);
+    EXPECT_EQ(check.check(big, list, pageCount), MemoFolderCheck::Outcome::Unchanged);
+}
+
 // ---------------------------------------------------------------- sorting
 
 MemoList listOf(const std::vector<MemoEntry>& entries)

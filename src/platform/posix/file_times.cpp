@@ -7,11 +7,15 @@
 #include <QTimeZone>
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 #include <ctime>
 #include <dirent.h>
 #include <fcntl.h>
 #include <limits>
 #include <optional>
+#include <string>
+#include <string_view>
 #include <sys/stat.h>
 #include <vector>
 
@@ -122,11 +126,110 @@ bool readFileTimes(const QString& path, LocalFileTime& created, LocalFileTime& u
 
 struct FolderListing::State {
     DIR* dir = nullptr;
-    const dirent* current = nullptr;
-    std::size_t nameLength = 0;
-    bool asciiName = false;
+    // The files, in name order, their names one after another in `names`.
+    struct File {
+        // The first 16 bytes of the name with capital letters, big-endian,
+        // zero-padded: most names differ within them.
+        std::uint64_t head = 0, head2 = 0;
+        std::uint32_t offset = 0;
+        std::uint16_t length = 0;
+        bool ascii = false;
+    };
+    std::string names;
+    std::vector<File> files;
+    bool listed = false;
+    std::size_t next = 0;
+    std::size_t sorted = 0;   // files[0, sorted) are in their final order
+    const File* current = nullptr;
     UtcOffsets offsets;
+
+    std::string_view nameOf(const File& f) const { return {names.data() + f.offset, f.length}; }
+    const char* cName(const File& f) const { return names.data() + f.offset; }
+    void list(std::string_view lowerAsciiSuffix);
+    void sortFrom(std::size_t first);
 };
+
+namespace {
+
+// Only the memo limit's worth of names (and one) is ever asked for in order;
+// the rest of a huge folder is sorted only if it is asked for as well.
+constexpr std::size_t sortedAtOnce = 3001;
+
+unsigned char capital(char c)
+{
+    return static_cast<unsigned char>(c >= 'a' && c <= 'z' ? c - ('a' - 'A') : c);
+}
+
+} // namespace
+
+// The order NTFS keeps a folder's names in, which the memo list has always
+// followed: letters compared as capitals, then byte by byte.
+void FolderListing::State::sortFrom(std::size_t first)
+{
+    const auto before = [this](const File& a, const File& b) {
+        if (a.head != b.head)
+            return a.head < b.head;
+        if (a.head2 != b.head2)
+            return a.head2 < b.head2;
+        const std::size_t n = std::min(a.length, b.length);
+        for (std::size_t i = 16; i < n; ++i) {
+            const unsigned char x = capital(names[a.offset + i]), y = capital(names[b.offset + i]);
+            if (x != y)
+                return x < y;
+        }
+        return a.length < b.length;
+    };
+    const auto from = files.begin() + static_cast<std::ptrdiff_t>(first);
+    if (files.size() - first > sortedAtOnce) {
+        const auto cut = from + static_cast<std::ptrdiff_t>(sortedAtOnce);
+        std::nth_element(from, cut, files.end(), before);
+        std::sort(from, cut, before);
+        sorted = first + sortedAtOnce;
+    } else {
+        std::sort(from, files.end(), before);
+        sorted = files.size();
+    }
+}
+
+void FolderListing::State::list(std::string_view lowerAsciiSuffix)
+{
+    listed = true;
+    if (!dir)
+        return;
+    names.reserve(32 * 1024);
+    files.reserve(1024);
+    while (const dirent* e = readdir(dir)) {
+        const std::string_view name(e->d_name);
+        if (!endsWithIgnoringCase(name, lowerAsciiSuffix))
+            continue;
+        const bool ascii = std::all_of(name.begin(), name.end(),
+                                       [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+        if (!ascii) {
+            const QByteArray raw(name.data(), static_cast<qsizetype>(name.size()));
+            if (QFile::encodeName(QFile::decodeName(raw)) != raw)
+                continue;
+        }
+        if (e->d_type != DT_REG) {
+            // Unknown types and links need a look at what they are (or point to).
+            struct stat st {};
+            if (e->d_type == DT_DIR ||
+                (fstatat(dirfd(dir), e->d_name, &st, 0) == 0 && S_ISDIR(st.st_mode)))
+                continue;
+        }
+        File file{.offset = static_cast<std::uint32_t>(names.size()),
+                  .length = static_cast<std::uint16_t>(name.size()), .ascii = ascii};
+        names.append(name);
+        names.push_back('\0');
+        char head[16] = {};
+        std::memcpy(head, name.data(), std::min(name.size(), sizeof head));
+        for (std::size_t i = 0; i < 8; ++i) {
+            file.head = file.head << 8 | capital(head[i]);
+            file.head2 = file.head2 << 8 | capital(head[8 + i]);
+        }
+        files.push_back(file);
+    }
+    sortFrom(0);
+}
 
 FolderListing::FolderListing(const QString& folder) : state_(std::make_unique<State>())
 {
@@ -143,49 +246,32 @@ bool FolderListing::isOpen() const { return state_->dir != nullptr; }
 
 bool FolderListing::nextFile(std::string_view lowerAsciiSuffix)
 {
+    // The whole folder is read at the first call: only then is the order known.
+    if (!state_->listed)
+        state_->list(lowerAsciiSuffix);
     state_->current = nullptr;
-    if (!state_->dir)
+    if (state_->next >= state_->files.size())
         return false;
-    while (const dirent* e = readdir(state_->dir)) {
-        const std::string_view name(e->d_name);
-        if (!endsWithIgnoringCase(name, lowerAsciiSuffix))
-            continue;
-        const bool ascii = std::all_of(name.begin(), name.end(),
-                                       [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-        if (!ascii) {
-            const QByteArray raw(name.data(), static_cast<qsizetype>(name.size()));
-            if (QFile::encodeName(QFile::decodeName(raw)) != raw)
-                continue;
-        }
-        if (e->d_type != DT_REG) {
-            // Unknown types and links need a look at what they are (or point to).
-            struct stat st {};
-            if (e->d_type == DT_DIR ||
-                (fstatat(dirfd(state_->dir), e->d_name, &st, 0) == 0 && S_ISDIR(st.st_mode)))
-                continue;
-        }
-        state_->current = e;
-        state_->nameLength = name.size();
-        state_->asciiName = ascii;
-        return true;
-    }
-    return false;
+    if (state_->next == state_->sorted)
+        state_->sortFrom(state_->next);
+    state_->current = &state_->files[state_->next++];
+    return true;
 }
 
 QString FolderListing::name() const
 {
     if (!state_->current)
         return {};
-    return QFile::decodeName(state_->current->d_name);
+    return QFile::decodeName(state_->cName(*state_->current));
 }
 
 void FolderListing::appendName(QString& text) const
 {
     if (!state_->current)
         return;
-    if (state_->asciiName) // the usual case, and no temporary string
-        text.append(QLatin1StringView(state_->current->d_name,
-                                      static_cast<qsizetype>(state_->nameLength)));
+    if (state_->current->ascii) // the usual case, and no temporary string
+        text.append(QLatin1StringView(state_->cName(*state_->current),
+                                      static_cast<qsizetype>(state_->current->length)));
     else
         text.append(name());
 }
@@ -194,12 +280,11 @@ bool FolderListing::readTimes(LocalFileTime& created, LocalFileTime& updated) co
 {
     if (!state_->current)
         return false;
-    const char* name = state_->current->d_name;
     const auto toLocal = [this](std::int64_t seconds, std::uint32_t nanoseconds) {
         return localTicks(seconds, nanoseconds, state_->offsets.at(seconds));
     };
-    return statTimes(dirfd(state_->dir), name, std::string_view(name, state_->nameLength), toLocal,
-                     created, updated);
+    return statTimes(dirfd(state_->dir), state_->cName(*state_->current),
+                     state_->nameOf(*state_->current), toLocal, created, updated);
 }
 
 bool alignUpdatedToCreated(const QString& path)
