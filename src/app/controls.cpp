@@ -13,6 +13,7 @@
 #include <QDir>
 #include <QFrame>
 #include <QIcon>
+#include <QImageReader>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -35,11 +36,25 @@ namespace {
 
 const char* const slotNames[slotCount] = {"M2", "M1", "0", "P1", "P2"};
 
+// A picture at the sizes rendered for it (":/png/<name>-<size>.png"). Told it
+// is PNG, the reader loads no image format plugin to guess with.
+QIcon picture(const char* name, std::initializer_list<int> sizes)
+{
+    QIcon icon;
+    for (int size : sizes) {
+        QImageReader reader(QStringLiteral(":/png/%1-%2.png").arg(QLatin1String(name)).arg(size),
+                            "png");
+        reader.setAutoDetectImageFormat(false);
+        icon.addPixmap(QPixmap::fromImage(reader.read()));
+    }
+    return icon;
+}
+
 QToolButton* makeToolButton(QWidget* parent, const char* name, const char* icon)
 {
     auto* b = new QToolButton(parent);
     b->setObjectName(QString::fromLatin1(name));
-    b->setIcon(QIcon(QString::fromLatin1(icon)));
+    b->setIcon(picture(icon, {16, 32}));
     b->setAutoRaise(true);
     b->setFocusPolicy(Qt::NoFocus);
     return b;
@@ -55,7 +70,7 @@ TfrmPirupoMemo::TfrmPirupoMemo(const MainWindowDeps& deps, QWidget* parent)
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowSystemMenuHint | Qt::WindowMaximizeButtonHint |
                    Qt::WindowCloseButtonHint);
-    setWindowIcon(QIcon(QStringLiteral(":/icons/pirupomemo.svg")));
+    setWindowIcon(picture("pirupomemo", {16, 32, 48, 64, 128}));
     setAutoFillBackground(true);
     QPalette p = palette();
     p.setColor(QPalette::Window, QColor(0xD4, 0xD0, 0xC8));
@@ -125,9 +140,9 @@ void TfrmPirupoMemo::buildControls()
     labPage_->setTextFormat(Qt::PlainText);
     labPage_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
 
-    btnCamera_ = makeToolButton(this, "btnCamera", ":/icons/camera.svg");
-    btnPrint_ = makeToolButton(this, "btnPrint", ":/icons/print.svg");
-    btnDelete_ = makeToolButton(this, "btnDelete", ":/icons/delete.svg");
+    btnCamera_ = makeToolButton(this, "btnCamera", "camera");
+    btnPrint_ = makeToolButton(this, "btnPrint", "print");
+    btnDelete_ = makeToolButton(this, "btnDelete", "delete");
     for (QToolButton* b : {btnCamera_, btnPrint_, btnDelete_}) {
         b->resize(sheetButtonWidth, sheetButtonHeight);
         b->setIconSize(QSize(16, 16));
@@ -148,16 +163,16 @@ void TfrmPirupoMemo::buildControls()
     barPosi_->setInvertedAppearance(true);
     barPosi_->setInvertedControls(true);
     connect(barPosi_, &QSlider::valueChanged, this, [this] { barPosiChange(); });
-    btnPrev_ = makeToolButton(this, "btnPrev", ":/icons/up.svg");
-    btnNext_ = makeToolButton(this, "btnNext", ":/icons/down.svg");
+    btnPrev_ = makeToolButton(this, "btnPrev", "up");
+    btnNext_ = makeToolButton(this, "btnNext", "down");
     connect(btnPrev_, &QToolButton::clicked, this, [this] { btnPrevClick(); });
     connect(btnNext_, &QToolButton::clicked, this, [this] { btnNextClick(); });
 
     edtSearch_ = new SearchBox(this);
     edtSearch_->setObjectName(QStringLiteral("edtSearch"));
     edtSearch_->setFocusPolicy(Qt::ClickFocus);   // reached by Ctrl+F, not by the focus keys
-    btnSchPrev_ = makeToolButton(this, "btnSchPrev", ":/icons/search_prev.svg");
-    btnSchNext_ = makeToolButton(this, "btnSchNext", ":/icons/search_next.svg");
+    btnSchPrev_ = makeToolButton(this, "btnSchPrev", "search_prev");
+    btnSchNext_ = makeToolButton(this, "btnSchNext", "search_next");
     connect(btnSchNext_, &QToolButton::clicked, this, [this] { searchMemos(+1); });
     connect(btnSchPrev_, &QToolButton::clicked, this, [this] { searchMemos(-1); });
     connect(edtSearch_, &QLineEdit::returnPressed, this, [this] { searchMemos(+1); });

@@ -32,22 +32,34 @@ void CreationIndex::load(const QString& file, const QString& folder)
             continue;
         bool ok = false;
         const LocalFileTime t = line.left(tab).toULongLong(&ok);
-        if (ok)
-            times_.insert(folder + QString::fromUtf8(line.mid(tab + 1)), t);
+        const QString name = QString::fromUtf8(line.mid(tab + 1));
+        if (ok && isName(name))
+            times_.insert(name, t);
     }
+}
+
+QString CreationIndex::keyOf(const QString& path) const
+{
+    if (folder_.isEmpty() || !path.startsWith(folder_))
+        return path;
+    const qsizetype n = path.size() - folder_.size();
+    const QString name = QString::fromRawData(path.constData() + folder_.size(), n);
+    return isName(name) ? name : path;
 }
 
 LocalFileTime CreationIndex::earliest(const QString& path, LocalFileTime birth) const
 {
-    const auto it = times_.constFind(path);
+    const auto it = times_.constFind(keyOf(path));
     return it == times_.cend() ? birth : std::min(*it, birth);
 }
 
 LocalFileTime CreationIndex::settle(const QString& path, LocalFileTime birth)
 {
-    auto it = times_.find(path);
+    const QString key = keyOf(path);
+    auto it = times_.find(key);
     if (it == times_.end()) {
-        times_.insert(path, birth);
+        // A key of its own: the path's characters are only lent.
+        times_.insert(QString(key.constData(), key.size()), birth);
         changed_ = true;
         return birth;
     }
@@ -60,7 +72,8 @@ LocalFileTime CreationIndex::settle(const QString& path, LocalFileTime birth)
 
 void CreationIndex::keepOnly(const QSet<QString>& paths)
 {
-    if (times_.removeIf([&](const auto& it) { return !paths.contains(it.key()); }) > 0)
+    const auto pathOf = [this](const QString& key) { return isName(key) ? folder_ + key : key; };
+    if (times_.removeIf([&](const auto& it) { return !paths.contains(pathOf(it.key())); }) > 0)
         changed_ = true;
 }
 
@@ -70,9 +83,9 @@ bool CreationIndex::save(FileOps& ops, const QString& file)
         return true;
     QByteArray bytes = header + folder_.toUtf8() + '\n';
     for (auto it = times_.cbegin(); it != times_.cend(); ++it) {
-        const QStringView name = QStringView(it.key()).mid(folder_.size());
+        const QString& name = it.key();
         // A line break in a name would split its line; such a name goes unrecorded.
-        if (!it.key().startsWith(folder_) || name.contains(QLatin1Char('\n')))
+        if (!isName(name) || name.contains(QLatin1Char('\n')))
             continue;
         bytes += QByteArray::number(it.value()) + '\t' + name.toUtf8() + '\n';
     }

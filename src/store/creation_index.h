@@ -31,7 +31,7 @@ public:
     void keepOnly(const QSet<QString>& paths);
 
     int size() const { return static_cast<int>(times_.size()); }
-    bool contains(const QString& path) const { return times_.contains(path); }
+    bool contains(const QString& path) const { return times_.contains(keyOf(path)); }
     bool changed() const { return changed_; }
 
     // Writes the index (through a new file renamed over the old) when it
@@ -39,8 +39,13 @@ public:
     bool save(FileOps& ops, const QString& file);
 
 private:
+    // A file of the folder by its name, anything else by its full path. The
+    // key of a lookup only borrows the path's characters: the folder check
+    // looks every memo up at every tick, and the list holds the paths already.
+    QString keyOf(const QString& path) const;
+    static bool isName(const QString& key) { return !key.contains(QLatin1Char('/')); }
+
     QString folder_;
-    // By full path: the folder check looks paths up as it builds them.
     QHash<QString, LocalFileTime> times_;
     bool changed_ = false;
 };

@@ -488,12 +488,22 @@ int recoverJournals(FileOps& ops, const QString& journalFolder, QStringList* kep
             removedAny = true;
     };
 
+    // Names are matched here rather than by name filters: those compile a
+    // regular expression, which start-up has no other need for.
+    const QStringList names = dir.entryList(files);
+    const auto endsWith = [](const QString& name, const QString& suffix) {
+        return name.endsWith(suffix, Qt::CaseInsensitive);
+    };
     // A journal that never got its final name was never relied on.
-    for (const QString& name : dir.entryList({QLatin1Char('*') + journalSuffix + tempSuffix}, files))
-        drop(dir.filePath(name));
+    for (const QString& name : names) {
+        if (endsWith(name, journalSuffix + tempSuffix))
+            drop(dir.filePath(name));
+    }
 
     int restored = 0;
-    for (const QString& name : dir.entryList({QLatin1Char('*') + journalSuffix}, files)) {
+    for (const QString& name : names) {
+        if (!endsWith(name, journalSuffix))
+            continue;
         const QString journalPath = dir.filePath(name);
         QByteArray image;
         if (!readWholeFile(journalPath, image))

@@ -25,7 +25,9 @@ QStringList restore(FileOps& ops, const QString& dataFolder, const QString& memo
     const QDir dir(folder(dataFolder));
     if (!dir.exists() || !QFileInfo(memoFolder).isDir())
         return restored;
-    for (const QString& name : dir.entryList({QStringLiteral("*.txt")}, QDir::Files, QDir::Name)) {
+    for (const QString& name : dir.entryList(QDir::Files, QDir::Name)) {
+        if (!name.endsWith(QLatin1String(".txt"), Qt::CaseInsensitive))
+            continue;
         const QString kept = dir.filePath(name);
         QByteArray bytes;
         if (!readWholeFile(kept, bytes))
