@@ -15,6 +15,13 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <cstdio>
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
 namespace {
 
 struct Home {
@@ -118,14 +125,77 @@ void BM_BareWindowToFirstPaint(benchmark::State& state)
 BENCHMARK(BM_ProgramToFirstPaint)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK(BM_BareWindowToFirstPaint)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 
+// Prints the table, then the program beside the bare window: medians when
+// the runs are repeated.
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run& run : runs) {
+            if (run.error_occurred || run.iterations == 0)
+                continue;
+            const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
+            if (run.run_type == Run::RT_Aggregate && !median)
+                continue;
+            Figures& f = figures_[run.run_name.function_name];
+            if (f.median && !median)
+                continue;
+            f.median = median;
+            f.seconds = run.real_accumulated_time / static_cast<double>(run.iterations);
+            const auto peak = run.counters.find("peak_MB");
+            f.peakMb = peak == run.counters.end() ? 0 : double(peak->second);
+        }
+    }
+
+    void Finalize() override
+    {
+        ConsoleReporter::Finalize();
+        const auto a = figures_.find("BM_ProgramToFirstPaint");
+        const auto b = figures_.find("BM_BareWindowToFirstPaint");
+        if (a == figures_.end() || b == figures_.end() || b->second.seconds <= 0 || b->second.peakMb <= 0)
+            return;
+        std::printf("\nThe program beside the bare window (same run):\n");
+        std::printf("  %-40s %6.2fx  (%.1f ms / %.1f ms)\n", "start-up to the first paint",
+                    a->second.seconds / b->second.seconds, a->second.seconds * 1e3,
+                    b->second.seconds * 1e3);
+        std::printf("  %-40s %6.2fx  (%.1f MB / %.1f MB)\n", "peak memory at the first paint",
+                    a->second.peakMb / b->second.peakMb, a->second.peakMb, b->second.peakMb);
+    }
+
+private:
+    struct Figures {
+        double seconds = 0;
+        double peakMb = 0;
+        bool median = false;
+    };
+    std::map<std::string, Figures> figures_;
+};
+
 } // namespace
 
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     home();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
+    // Start-up times wander with the machine's load: by default both sides
+    // run five times, interleaved, and the medians are compared.
+    std::vector<char*> args(argv, argv + argc);
+    std::string repetitions = "--benchmark_repetitions=5";
+    std::string interleaved = "--benchmark_enable_random_interleaving=true";
+    const bool chosen = std::any_of(args.begin(), args.end(), [](const char* a) {
+        return std::string_view(a).starts_with("--benchmark_repetitions");
+    });
+    if (!chosen) {
+        args.push_back(repetitions.data());
+        args.push_back(interleaved.data());
+    }
+    int count = static_cast<int>(args.size());
+    benchmark::Initialize(&count, args.data());
+    if (benchmark::ReportUnrecognizedArguments(count, args.data()))
+        return 1;
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     return 0;
 }
