@@ -12,6 +12,9 @@
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
+#include <cstdio>
+#include <map>
+#include <string>
 #include <memory>
 
 namespace {
@@ -176,6 +179,44 @@ void BM_PageChange_Animated(benchmark::State& state) { pageChange(state, true); 
 BENCHMARK(BM_PageChange_NoAnimation)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PageChange_Animated)->Unit(benchmark::kMillisecond)->Iterations(20);
 
+// Prints the table, then each big-memo figure beside the same step between
+// small memos (one repaint's worth of work), from the same run.
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run& run : runs) {
+            if (!run.error_occurred && run.iterations > 0 && run.run_type == Run::RT_Iteration)
+                seconds_[run.run_name.function_name] =
+                    run.real_accumulated_time / static_cast<double>(run.iterations);
+        }
+    }
+
+    void Finalize() override
+    {
+        ConsoleReporter::Finalize();
+        std::printf("\nBig memos beside small ones (same run):\n");
+        ratio("landing on 5 MB / on 4 KB, 1 sheet", "BM_Landing_5MBMemo_1Sheet", "BM_Landing_4KBMemo_1Sheet");
+        ratio("landing on 100 MB / on 4 KB, 1 sheet", "BM_Landing_100MBMemo_1Sheet",
+              "BM_Landing_4KBMemo_1Sheet");
+        ratio("landing on 5 MB / on 4 KB, 3 sheets", "BM_Landing_5MBMemo_3Sheets", "BM_Landing_4KBMemo_3Sheets");
+    }
+
+private:
+    void ratio(const char* what, const std::string& ours, const std::string& reference)
+    {
+        const auto a = seconds_.find(ours);
+        const auto b = seconds_.find(reference);
+        if (a == seconds_.end() || b == seconds_.end() || b->second <= 0)
+            return;
+        std::printf("  %-40s %6.2fx  (%.2f ms / %.2f ms)\n", what, a->second / b->second,
+                    a->second * 1e3, b->second * 1e3);
+    }
+
+    std::map<std::string, double> seconds_;
+};
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -185,7 +226,10 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);
     benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     return 0;
 }
