@@ -107,15 +107,17 @@ bool CreationIndex::save(FileOps& ops, const QString& file)
 void settleCreationTimes(CreationIndex& index, MemoList& list, int pageCount, bool folderListed)
 {
     const int last = std::clamp(pageCount, 1, MemoList::size()) - 1;
-    QSet<QString> listed;
-    if (folderListed)
-        listed.reserve(last);
     for (int i = 1; i <= last; ++i) {
         MemoEntry& e = list[i];
         e.created = index.settle(e.path, e.birth);
-        if (folderListed)
-            listed.insert(e.path);
     }
-    if (folderListed && listed.size() < index.size())
-        index.keepOnly(listed);
+    // Every listed name is in the index now: it holds more only when some
+    // file is gone, and only then is the set of listed paths worth building.
+    if (!folderListed || index.size() <= last)
+        return;
+    QSet<QString> listed;
+    listed.reserve(last);
+    for (int i = 1; i <= last; ++i)
+        listed.insert(list[i].path);
+    index.keepOnly(listed);
 }
