@@ -120,9 +120,11 @@ void TfrmPirupoMemo::loadSheets(int pageCount, int position)
             tooLarge = entry.path;
         bool truncated = false;
         bool unchanged = true;
-        const bool ok = whole ? memofile::loadMemo(entry.path, text, &unchanged)
+        // Only a sheet that can be edited needs to know whether saving keeps its bytes.
+        bool* keeps = editable ? &unchanged : nullptr;
+        const bool ok = whole ? memofile::loadMemo(entry.path, text, keeps)
                               : memofile::loadMemoBeginning(entry.path, peekSheetBytes, text,
-                                                            truncated, &unchanged);
+                                                            truncated, keeps);
         if (editable) {
             stack_.setPartial(k, ok && truncated);
             stack_.setGuarded(k, false);
