@@ -103,7 +103,7 @@ protected:
         ASSERT_TRUE(p.waitFor("ready")) << p.log().toStdString();
         p.terminate();
         ASSERT_TRUE(p.finish());
-        EXPECT_EQ(p.exitCode(), 0);
+        EXPECT_EQ(p.exitCode(), 0) << p.log().toStdString();
     }
     QString entryPath() const { return home.configHome() + "autostart/pirupomemo.desktop"; }
 };

@@ -33,6 +33,9 @@ public:
         env.insert("XDG_DATA_HOME", home.root() + "/data");
         env.insert("XDG_CACHE_HOME", home.root() + "/cache");
         env.insert("QT_QPA_PLATFORM", "offscreen");
+        // No real server: the advert download fails at once, without name
+        // lookups or TLS set-up still running when a test ends the program.
+        env.insert("PIRUPOMEMO_ADVERT_BASE", "http://127.0.0.1:1");
         env.insert("QT_LOGGING_RULES", "pirupomemo.shell.info=true;pirupomemo.prompt.info=true");
         if (adjust)
             adjust(env);
