@@ -95,7 +95,6 @@ protected:
     void closeEvent(QCloseEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
-    void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -257,8 +256,6 @@ private:
     bool reportingSaveFailure_ = false;
     bool forwardingWheel_ = false;
     bool inFormShow_ = false;
-    // The advert download waits for the window's next paint.
-    bool advertAfterPaint_ = false;
     // The blank sheet's memo file could not be made; the next save point retries.
     bool newMemoFailed_ = false;
     // Questions on screen; nothing saves behind them on its own.

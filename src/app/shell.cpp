@@ -28,8 +28,6 @@
 #include <QTimer>
 #include <QWindow>
 
-#include <utility>
-
 Q_LOGGING_CATEGORY(shellLog, "pirupomemo.shell", QtWarningMsg)
 
 namespace {
@@ -171,17 +169,7 @@ void TfrmPirupoMemo::FormShow()
     updateSheetVisibility(stack_.pageCount(), stack_.position());
     showPageNumber(stack_.currentEntry());
     phase_ = Phase::Shown;
-    // The download (and the network code it loads) waits until the window is
-    // on screen: the first rotation is seconds away, the user's window is not.
-    advertAfterPaint_ = true;
-    update();
-}
-
-void TfrmPirupoMemo::paintEvent(QPaintEvent* event)
-{
-    QWidget::paintEvent(event);
-    if (std::exchange(advertAfterPaint_, false))
-        QTimer::singleShot(0, advert_, &advert::AdvertBanner::windowShown);
+    advert_->windowShown();
 }
 
 bool TfrmPirupoMemo::trayAvailable() const
