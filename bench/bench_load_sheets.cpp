@@ -11,6 +11,8 @@
 #include <QSlider>
 #include <QTemporaryDir>
 
+#include "figure_reporter.h"
+
 #include <benchmark/benchmark.h>
 #include <cstdio>
 #include <map>
@@ -181,18 +183,8 @@ BENCHMARK(BM_PageChange_Animated)->Unit(benchmark::kMillisecond)->Iterations(20)
 
 // Prints the table, then each big-memo figure beside the same step between
 // small memos (one repaint's worth of work), from the same run.
-class RatioReporter : public benchmark::ConsoleReporter {
+class RatioReporter : public benchsupport::FigureReporter {
 public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs) {
-            if (!run.error_occurred && run.iterations > 0 && run.run_type == Run::RT_Iteration)
-                seconds_[run.run_name.function_name] =
-                    run.real_accumulated_time / static_cast<double>(run.iterations);
-        }
-    }
-
     void Finalize() override
     {
         ConsoleReporter::Finalize();
@@ -204,17 +196,10 @@ public:
     }
 
 private:
-    void ratio(const char* what, const std::string& ours, const std::string& reference)
+    void ratio(const char* what, const char* ours, const char* reference) const
     {
-        const auto a = seconds_.find(ours);
-        const auto b = seconds_.find(reference);
-        if (a == seconds_.end() || b == seconds_.end() || b->second <= 0)
-            return;
-        std::printf("  %-40s %6.2fx  (%.2f ms / %.2f ms)\n", what, a->second / b->second,
-                    a->second * 1e3, b->second * 1e3);
+        timeRatio(40, what, ours, reference, false, 2);
     }
-
-    std::map<std::string, double> seconds_;
 };
 
 } // namespace

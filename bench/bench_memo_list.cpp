@@ -27,6 +27,8 @@
 
 #include <QFile>
 
+#include "figure_reporter.h"
+
 #include <benchmark/benchmark.h>
 
 #include <dirent.h>
@@ -242,28 +244,8 @@ void BM_SortTies(benchmark::State& state)
 }
 
 // Prints the console table and then the ratios the targets speak of.
-class RatioReporter : public benchmark::ConsoleReporter {
+class RatioReporter : public benchsupport::FigureReporter {
 public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs) {
-            if (run.error_occurred || run.iterations == 0)
-                continue;
-            // CPU time: on a shared machine the wall clock mostly measures the neighbours.
-            const double seconds = run.cpu_accumulated_time / static_cast<double>(run.iterations);
-            const std::string name = run.run_name.str();
-            if (run.run_type == Run::RT_Aggregate) {
-                if (run.aggregate_name == "median") {
-                    seconds_[name] = seconds;
-                    medians_[name] = true;
-                }
-            } else if (!medians_[name]) {
-                seconds_[name] = seconds;
-            }
-        }
-    }
-
     void Finalize() override
     {
         ConsoleReporter::Finalize();
@@ -289,18 +271,11 @@ public:
     }
 
 private:
-    void ratio(const char* what, const std::string& ours, const std::string& reference)
+    // CPU time: on a shared machine the wall clock mostly measures the neighbours.
+    void ratio(const char* what, const char* ours, const char* reference) const
     {
-        const auto a = seconds_.find(ours);
-        const auto b = seconds_.find(reference);
-        if (a == seconds_.end() || b == seconds_.end() || b->second <= 0)
-            return;
-        std::printf("  %-55s %7.2fx  (%.3f ms / %.3f ms)\n", what, a->second / b->second,
-                    a->second * 1e3, b->second * 1e3);
+        timeRatio(55, what, ours, reference, true, 3);
     }
-
-    std::map<std::string, double> seconds_;
-    std::map<std::string, bool> medians_;
 };
 
 } // namespace

@@ -13,6 +13,8 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include "figure_reporter.h"
+
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -127,49 +129,23 @@ BENCHMARK(BM_BareWindowToFirstPaint)->UseManualTime()->Unit(benchmark::kMillisec
 
 // Prints the table, then the program beside the bare window: medians when
 // the runs are repeated.
-class RatioReporter : public benchmark::ConsoleReporter {
+class RatioReporter : public benchsupport::FigureReporter {
 public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs) {
-            if (run.error_occurred || run.iterations == 0)
-                continue;
-            const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
-            if (run.run_type == Run::RT_Aggregate && !median)
-                continue;
-            Figures& f = figures_[run.run_name.function_name];
-            if (f.median && !median)
-                continue;
-            f.median = median;
-            f.seconds = run.real_accumulated_time / static_cast<double>(run.iterations);
-            const auto peak = run.counters.find("peak_MB");
-            f.peakMb = peak == run.counters.end() ? 0 : double(peak->second);
-        }
-    }
-
     void Finalize() override
     {
         ConsoleReporter::Finalize();
-        const auto a = figures_.find("BM_ProgramToFirstPaint");
-        const auto b = figures_.find("BM_BareWindowToFirstPaint");
-        if (a == figures_.end() || b == figures_.end() || b->second.seconds <= 0 || b->second.peakMb <= 0)
+        const Figures* a = find("BM_ProgramToFirstPaint");
+        const Figures* b = find("BM_BareWindowToFirstPaint");
+        if (!a || !b)
             return;
         std::printf("\nThe program beside the bare window (same run):\n");
-        std::printf("  %-40s %6.2fx  (%.1f ms / %.1f ms)\n", "start-up to the first paint",
-                    a->second.seconds / b->second.seconds, a->second.seconds * 1e3,
-                    b->second.seconds * 1e3);
-        std::printf("  %-40s %6.2fx  (%.1f MB / %.1f MB)\n", "peak memory at the first paint",
-                    a->second.peakMb / b->second.peakMb, a->second.peakMb, b->second.peakMb);
+        printRatio(40, "start-up to the first paint", a->wallSeconds, b->wallSeconds, 1e3, "ms", 1);
+        const auto peak = [](const Figures* f) {
+            const auto it = f->counters.find("peak_MB");
+            return it == f->counters.end() ? 0.0 : it->second;
+        };
+        printRatio(40, "peak memory at the first paint", peak(a), peak(b), 1, "MB", 1);
     }
-
-private:
-    struct Figures {
-        double seconds = 0;
-        double peakMb = 0;
-        bool median = false;
-    };
-    std::map<std::string, Figures> figures_;
 };
 
 } // namespace
