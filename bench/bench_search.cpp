@@ -153,7 +153,7 @@ void BM_ReadWithMemoReader(benchmark::State& state)
         qsizetype total = 0;
         RegularFileReader files;
         for (int e = 1; e < l.pageCount; ++e) {
-            if (files.read(l.list[e].path, bytes, 2))
+            if (files.read(l.list[e].path, bytes, 2, l.list[e].size))
                 total += bytes.size();
         }
         benchmark::DoNotOptimize(total);

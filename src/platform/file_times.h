@@ -65,7 +65,8 @@ public:
     void appendName(QString& text) const;
 
     // readFileTimes for the current file; nothing is stored on failure.
-    bool readTimes(LocalFileTime& created, LocalFileTime& updated) const;
+    // With `size`, the file's size too.
+    bool readTimes(LocalFileTime& created, LocalFileTime& updated, std::int64_t* size = nullptr) const;
 
 private:
     struct State;

@@ -22,7 +22,10 @@ public:
     RegularFileReader(const RegularFileReader&) = delete;
     RegularFileReader& operator=(const RegularFileReader&) = delete;
 
-    bool read(const QString& path, QByteArray& out, qsizetype spare = 0);
+    // sizeHint: the file's size when its folder was last listed (-1: not
+    // known). A right hint spares asking the file for its size and type; a
+    // wrong one only costs that question.
+    bool read(const QString& path, QByteArray& out, qsizetype spare = 0, qsizetype sizeHint = -1);
 
 private:
     QString folder_;               // of the open folder, ending with '/'

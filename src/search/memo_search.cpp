@@ -143,15 +143,16 @@ MemoMatch findInMemos(int entry, qsizetype start, int direction, const QByteArra
     std::optional<RegularFileReader> files;
     if (reader.target<FileReader>())
         files.emplace();
-    const auto read = [&](const QString& path, QByteArray& bytes) {
-        return files ? files->read(path, bytes, lineEndRoom) : reader(path, bytes);
+    const auto read = [&](const MemoEntry& memo, QByteArray& bytes) {
+        return files ? files->read(memo.path, bytes, lineEndRoom, memo.size)
+                     : reader(memo.path, bytes);
     };
     QByteArray text; // one buffer for every memo read
     for (int e = entry; e >= 1 && e <= lastMemo; e += step, start = 0) {
         const QString& path = list[e].path;
         if (path.isEmpty())
             continue;
-        if (!read(path, text)) {
+        if (!read(list[e], text)) {
             result.unreadable << path;
             continue;
         }

@@ -99,7 +99,8 @@ int scanMemoFolder(const QString& memoFolder, MemoList& list)
         listing.appendName(entry.path);
         // A file whose times cannot be read is listed all the same, with the
         // times its entry already held.
-        listing.readTimes(entry.created, entry.updated);
+        entry.size = -1;
+        listing.readTimes(entry.created, entry.updated, &entry.size);
         entry.birth = entry.created;
     }
     for (int i = taken + 1; i < MemoList::size(); ++i)

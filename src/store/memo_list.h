@@ -17,6 +17,9 @@ struct MemoEntry {
     // The creation time the file itself gave when it was read; `created` may be
     // earlier, from the creation index, when the file was replaced by rename.
     LocalFileTime birth = 0;
+    // The file's size when the folder was listed; -1 when not known. Only a
+    // hint for reading: the file may have changed since.
+    std::int64_t size = -1;
 };
 
 // Entry 0 is never used; 1..pageCount-1 are memo files in display order;

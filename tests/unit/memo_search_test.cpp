@@ -1,4 +1,5 @@
 #include "platform/cp932.h"
+#include "platform/regular_file.h"
 #include "search/memo_search.h"
 
 #include <QDir>
@@ -317,6 +318,32 @@ TEST(MemoFiles, ReadsThroughTheFolderAndStillRefusesAPipe)
         EXPECT_EQ(m.entry, step.foundEntry);
         EXPECT_EQ(m.position, step.position);
         EXPECT_EQ(m.unreadable, step.unreadable);
+    }
+}
+
+// The size listed with a memo spares asking the file for its size, but a file
+// changed since, or replaced by a pipe, is still read whole or refused.
+TEST(MemoFiles, ASizeFromTheListingIsOnlyAHint)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString plain = dir.path() + QStringLiteral("/20200101000000.TXT");
+    const QByteArray text = QByteArray("a memo that grew\r\n").repeated(300);
+    QFile f(plain);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    ASSERT_EQ(f.write(text), text.size());
+    f.close();
+    const QString pipe = dir.path() + QStringLiteral("/20200102000000.TXT");
+    ASSERT_EQ(mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+
+    RegularFileReader reader;
+    QByteArray bytes = "old bytes of another memo";
+    for (const qsizetype hint : {qsizetype{-1}, qsizetype{0}, text.size(), qsizetype{5},
+                                 text.size() - 1, text.size() + 1, 3 * text.size()}) {
+        SCOPED_TRACE(hint);
+        EXPECT_TRUE(reader.read(plain, bytes, 2, hint));
+        EXPECT_EQ(bytes, text);
+        EXPECT_FALSE(reader.read(pipe, bytes, 2, hint));
     }
 }
 

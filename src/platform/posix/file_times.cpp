@@ -93,11 +93,13 @@ private:
 // rewrite in place never changes; otherwise the last-write time.
 template <class ToLocal>
 bool statTimes(int dirFd, const char* path, std::string_view name, ToLocal toLocal,
-               LocalFileTime& created, LocalFileTime& updated)
+               LocalFileTime& created, LocalFileTime& updated, std::int64_t* size = nullptr)
 {
     struct statx sx {};
-    if (statx(dirFd, path, AT_STATX_SYNC_AS_STAT, STATX_BTIME | STATX_MTIME, &sx) != 0)
+    if (statx(dirFd, path, AT_STATX_SYNC_AS_STAT, STATX_BTIME | STATX_MTIME | STATX_SIZE, &sx) != 0)
         return false;
+    if (size && (sx.stx_mask & STATX_SIZE))
+        *size = static_cast<std::int64_t>(sx.stx_size);
     updated = toLocal(sx.stx_mtime.tv_sec, sx.stx_mtime.tv_nsec);
     if (sx.stx_mask & STATX_BTIME)
         created = toLocal(sx.stx_btime.tv_sec, sx.stx_btime.tv_nsec);
@@ -276,7 +278,8 @@ void FolderListing::appendName(QString& text) const
         text.append(name());
 }
 
-bool FolderListing::readTimes(LocalFileTime& created, LocalFileTime& updated) const
+bool FolderListing::readTimes(LocalFileTime& created, LocalFileTime& updated,
+                              std::int64_t* size) const
 {
     if (!state_->current)
         return false;
@@ -284,7 +287,7 @@ bool FolderListing::readTimes(LocalFileTime& created, LocalFileTime& updated) co
         return localTicks(seconds, nanoseconds, state_->offsets.at(seconds));
     };
     return statTimes(dirfd(state_->dir), state_->cName(*state_->current),
-                     state_->nameOf(*state_->current), toLocal, created, updated);
+                     state_->nameOf(*state_->current), toLocal, created, updated, size);
 }
 
 bool alignUpdatedToCreated(const QString& path)

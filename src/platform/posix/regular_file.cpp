@@ -26,16 +26,29 @@ private:
 // Non-blocking open: opening a FIFO for reading would otherwise wait for a writer.
 constexpr int readFlags = O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
 
-bool readOpenFile(int fd, QByteArray& out, qsizetype spare)
+bool isPlainFile(int fd, qsizetype& size)
 {
-    if (fd < 0)
-        return false;
     struct stat st {};
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))
         return false;
+    size = static_cast<qsizetype>(st.st_size);
+    return true;
+}
+
+// sizeHint: the size the file had when its folder was listed, or -1. A first
+// read that returns exactly that many bytes, short of the room given, has read
+// a plain file whole: the file's own size and type are then not asked for.
+// A hint of 0 is not taken: a pipe would read as an empty file.
+bool readOpenFile(int fd, QByteArray& out, qsizetype spare, qsizetype sizeHint)
+{
+    if (fd < 0)
+        return false;
+    bool checked = sizeHint <= 0;
     // The size is a hint: the file may change while it is read.
+    qsizetype expected = sizeHint;
+    if (checked && !isPlainFile(fd, expected))
+        return false;
     // At least one spare byte, so the read that reports the end needs no growth.
-    const auto expected = static_cast<qsizetype>(st.st_size);
     qsizetype capacity = expected + std::max<qsizetype>(spare, 1);
     out.resize(0); // keeps a reused buffer's room without copying its old bytes
     out.resize(capacity);
@@ -52,13 +65,24 @@ bool readOpenFile(int fd, QByteArray& out, qsizetype spare)
             out.clear();
             return false;
         }
-        if (got == 0)
-            break;
         size += got;
-        // A read that stopped short of the room given, exactly at the size the
-        // file had when opened, has met the file's end: no second read is
-        // needed to see it. Any other count (a file grown or shrunk since) reads on.
+        // A read that stopped short of the room given, exactly at the size
+        // expected, has met the file's end: no second read is needed to see it.
+        // Any other count (a file grown or shrunk since) reads on.
         if (size == expected && size < capacity)
+            break;
+        if (!checked) {
+            // Not the listed file any more: make sure it is still a plain file
+            // before reading on, and expect its present size.
+            checked = true;
+            if (!isPlainFile(fd, expected)) {
+                out.clear();
+                return false;
+            }
+            if (size == expected && size < capacity)
+                break;
+        }
+        if (got == 0)
             break;
     }
     out.truncate(size);
@@ -71,7 +95,7 @@ bool readOpenFile(int fd, QByteArray& out, qsizetype spare)
 bool readRegularFile(const QString& path, QByteArray& out, qsizetype spare)
 {
     const Descriptor fd(::open(QFile::encodeName(path).constData(), readFlags));
-    return readOpenFile(fd.get(), out, spare);
+    return readOpenFile(fd.get(), out, spare, -1);
 }
 
 RegularFileReader::~RegularFileReader()
@@ -80,7 +104,8 @@ RegularFileReader::~RegularFileReader()
         ::close(static_cast<int>(folderHandle_));
 }
 
-bool RegularFileReader::read(const QString& path, QByteArray& out, qsizetype spare)
+bool RegularFileReader::read(const QString& path, QByteArray& out, qsizetype spare,
+                             qsizetype sizeHint)
 {
     // The name is short: look for its separator from the end.
     qsizetype slash = path.size() - 1;
@@ -114,9 +139,9 @@ bool RegularFileReader::read(const QString& path, QByteArray& out, qsizetype spa
     if (i < nameLength) {
         const QByteArray encoded = QFile::encodeName(path.mid(slash + 1));
         const Descriptor fd(::openat(static_cast<int>(folderHandle_), encoded.constData(), readFlags));
-        return readOpenFile(fd.get(), out, spare);
+        return readOpenFile(fd.get(), out, spare, sizeHint);
     }
     name[nameLength] = '\0';
     const Descriptor fd(::openat(static_cast<int>(folderHandle_), name, readFlags));
-    return readOpenFile(fd.get(), out, spare);
+    return readOpenFile(fd.get(), out, spare, sizeHint);
 }
