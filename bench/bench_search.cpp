@@ -15,7 +15,9 @@
 //                    (target: SearchNoMatch no slower).
 //   Grep<true>       the same, grep's own CPU time (user + system).
 //   ReadWithMemoReader, MatchInMemory
-//                    the two halves of a search, to see where the time goes.
+//                    the two halves of a search, to see where the time goes: the
+//                    search's reader (given each memo's listed size), and the
+//                    matcher over texts already in memory.
 // The 10,000-file folder: the memo list holds 3000 memos, so the search reads
 // the 3000 listed while grep reads all files; those two compare per byte.
 // The search texts: an ASCII word (its first letter has four forms: a, A and

@@ -156,6 +156,9 @@ MemoMatch findInMemos(int entry, qsizetype start, int direction, const QByteArra
             result.unreadable << path;
             continue;
         }
+        // Most memos hold no match, which one pass over the bytes as read shows.
+        if (start == 0 && matcher.absentFromFile(text))
+            continue;
         text = searchableText(std::move(text));
         const qsizetype at = step > 0 ? matcher.first(text, start == 0 ? 0 : start - 1)
                                       : matcher.last(text, start == 0 ? text.size() : start - 1);

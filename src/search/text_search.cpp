@@ -133,6 +133,12 @@ TextMatcher::TextMatcher(QByteArrayView searchText)
     }
     if (keys_.empty())
         return;
+    // Making a file's bytes into the searched text only cuts them at a NUL,
+    // pairs lone line ends and adds a final CR LF. A character is never split
+    // there (a CR or LF byte always ends its character), so the runs of
+    // characters between line ends stay as they were; a search text without a
+    // CR or LF byte matches only within such runs, alike in both.
+    fileBytesDecide_ = !searchText.contains('\r') && !searchText.contains('\n');
 
     // Every character whose key is the first key: single bytes (a letter in
     // either case by one test), and the full-width forms by their trail byte.
@@ -256,14 +262,22 @@ void TextMatcher::scan(QByteArrayView text, qsizetype from, OnMatch&& onMatch) c
     // The vector loops look one byte back.
     if (at == 0 && !onHit(at++))
         return;
+    [[maybe_unused]] const auto blocks = [&]<int ProbeCount>() {
 #if defined(__GNUC__) && defined(__x86_64__)
-    if (hasAvx2())
-        at = avx2::vectorHits<32>(p, n, at, probes_, next_, onHit, stopped);
+        if (hasAvx2())
+            at = avx2::vectorHits<32, ProbeCount>(p, n, at, probes_, next_, onHit, stopped);
 #endif
 #if defined(__GNUC__)
-    if (!stopped)
-        at = baseline::vectorHits<16>(p, n, at, probes_, next_, onHit, stopped);
+        if (!stopped)
+            at = baseline::vectorHits<16, ProbeCount>(p, n, at, probes_, next_, onHit, stopped);
 #endif
+    };
+    // One probe for most search texts; three for a letter (a, Ａ, ａ).
+    switch (probes_.size()) {
+    case 1: blocks.template operator()<1>(); break;
+    case 2: blocks.template operator()<2>(); break;
+    default: blocks.template operator()<3>(); break;
+    }
     for (; !stopped && at < n; ++at) {
         if (!onHit(at))
             return;
@@ -288,6 +302,11 @@ qsizetype TextMatcher::last(QByteArrayView text, qsizetype end) const
         return true;
     });
     return found;
+}
+
+bool TextMatcher::absentFromFile(QByteArrayView fileBytes) const
+{
+    return fileBytesDecide_ && first(fileBytes) < 0;
 }
 
 // ---------------------------------------------------------------------------

@@ -61,6 +61,11 @@ public:
     // 0-based offset of the last match lying within text[0, end), or -1.
     qsizetype last(QByteArrayView text, qsizetype end) const;
 
+    // True when a memo file's bytes certainly hold no match once made into the
+    // text that is searched (memo_search.h, searchableText): spares making it.
+    // False only says to search that text.
+    bool absentFromFile(QByteArrayView fileBytes) const;
+
 private:
     // A byte that marks a character whose key is the search text's first key:
     // (byte | orMask) == value, and for a double-byte character (marked by its
@@ -90,6 +95,9 @@ private:
     std::vector<std::uint16_t> keys_; // the search text's characters, as keys
     std::vector<Probe> probes_; // at most three
     NextFilter next_;
+    // Whether a memo file's bytes hold a match of the search text exactly when
+    // the text made of them does (see the constructor).
+    bool fileBytesDecide_ = false;
 };
 
 } // namespace search

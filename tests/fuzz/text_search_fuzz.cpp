@@ -1,6 +1,7 @@
 // Search normalisation and matching on arbitrary CP932 bytes: the prepared
 // matcher finds exactly what the plain search finds, forwards and backwards,
-// matches start on characters, and folding keeps the character count.
+// matches start on characters, folding keeps the character count, and a file
+// said to hold no match holds none once searched.
 #include "fuzz_check.h"
 #include "search/memo_search.h"
 #include "search/text_search.h"
@@ -43,6 +44,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         FUZZ_CHECK((last == 0) == (first == 0) && last >= first);
         if (last > 0)
             FUZZ_CHECK(matcher.first(text, last - 1) + 1 == last);
+        // Bytes said to hold no match hold none once made into the searched text.
+        if (matcher.absentFromFile(text))
+            FUZZ_CHECK(matcher.first(searchableText(text)) < 0);
     }
 
     // A memo file's bytes as searched end with CR LF and hold no NUL.

@@ -6,6 +6,7 @@ Run under a private session bus with an X display:
     dbus-run-session -- python3 accessible_names.py PROGRAM
 """
 import os
+import shutil
 import signal
 import subprocess
 import sys
@@ -79,6 +80,8 @@ def main():
             proc.wait(10)
         except subprocess.TimeoutExpired:
             proc.kill()
+            proc.wait()
+        shutil.rmtree(home, ignore_errors=True)
 
 
 if __name__ == "__main__":

@@ -1,4 +1,5 @@
 #include "platform/cp932.h"
+#include "search/memo_search.h"
 #include "search/text_search.h"
 
 #include <gtest/gtest.h>
@@ -14,6 +15,8 @@ using search::findInText;
 using search::foldWidth;
 using search::matchPosition;
 using search::selectionLength;
+using search::characterCount;
+using search::TextMatcher;
 
 QByteArray sj(const char16_t* text)
 {
@@ -363,6 +366,45 @@ TEST(FastMatcher, AgreesWithTheLiteralNormaliseAndCompare)
     }
     // The cases must exercise matches, not only misses.
     EXPECT_GT(matched, 5000);
+}
+
+// Whether a memo file's bytes hold a match, without making the searched text
+// of them: never "absent" where that text holds one, and for a search text the
+// search box can hold (no line end, no lone lead byte at its end) and a file
+// without a NUL (after which nothing is searched), "absent" exactly when it
+// holds none.
+TEST(FastMatcher, SaysAMatchIsAbsentFromAFileOnlyWhenItIs)
+{
+    std::mt19937 rng(20261212);
+    int absent = 0, foundInFile = 0;
+    for (int round = 0; round < 20000; ++round) {
+        QByteArray bytes = randomText(rng, round % 4 == 0 ? 120 : 24);
+        if (rng() % 8 == 0)
+            bytes.insert(static_cast<qsizetype>(rng() % static_cast<unsigned>(bytes.size() + 1)), '\0');
+        QByteArray searchText;
+        if (!bytes.isEmpty() && rng() % 2 == 0) {
+            const auto from = static_cast<qsizetype>(rng() % static_cast<unsigned>(bytes.size()));
+            searchText = bytes.mid(from, 1 + static_cast<qsizetype>(rng() % 4));
+        } else {
+            searchText = randomText(rng, 3);
+        }
+        if (searchText.isEmpty())
+            continue;
+        const std::string what = shown(bytes) + " / " + shown(searchText);
+        const TextMatcher matcher(searchText);
+        const bool found = matcher.first(search::searchableText(bytes)) >= 0;
+        const bool said = matcher.absentFromFile(bytes);
+        ASSERT_FALSE(said && found) << what;
+        // A lone lead byte at the end pairs with whatever follows it.
+        const bool boxText = !searchText.contains('\r') && !searchText.contains('\n') &&
+                             characterCount(searchText + "a") > characterCount(searchText);
+        if (boxText && !bytes.contains('\0'))
+            ASSERT_EQ(said, !found) << what;
+        absent += said;
+        foundInFile += found;
+    }
+    EXPECT_GT(absent, 3000);
+    EXPECT_GT(foundInFile, 3000);
 }
 
 } // namespace
