@@ -5,14 +5,100 @@
 #include <algorithm>
 
 namespace {
+
 const QByteArray header = QByteArrayLiteral("pirupomemo creation times 1\n");
+
+bool isName(std::string_view key)
+{
+    return key.find('/') == std::string_view::npos;
+}
+
+// FNV-1a over the UTF-8 bytes.
+std::uint64_t hashOf(std::string_view key)
+{
+    std::uint64_t h = 0xcbf29ce484222325ULL;
+    for (const char c : key) {
+        h ^= static_cast<unsigned char>(c);
+        h *= 0x100000001b3ULL;
+    }
+    return h;
+}
+
+// A key as UTF-8; memo names are ASCII, which needs no allocation.
+class Utf8Key {
+public:
+    explicit Utf8Key(QStringView key)
+    {
+        const qsizetype n = key.size();
+        if (n <= static_cast<qsizetype>(sizeof ascii_)) {
+            qsizetype i = 0;
+            for (; i < n && key[i].unicode() < 0x80; ++i)
+                ascii_[i] = static_cast<char>(key[i].unicode());
+            if (i == n) {
+                view_ = std::string_view(ascii_, static_cast<std::size_t>(n));
+                return;
+            }
+        }
+        other_ = key.toUtf8();
+        view_ = std::string_view(other_.constData(), static_cast<std::size_t>(other_.size()));
+    }
+    std::string_view view() const { return view_; }
+
+private:
+    char ascii_[64];
+    QByteArray other_;
+    std::string_view view_;
+};
+
 } // namespace
 
 void CreationIndex::reset(const QString& folder)
 {
-    changed_ = !times_.isEmpty() || folder != folder_;
+    changed_ = count_ > 0 || folder != folder_;
     folder_ = folder;
-    times_.clear();
+    keys_.clear();
+    slots_.clear();
+    count_ = 0;
+}
+
+std::size_t CreationIndex::slotFor(std::string_view key) const
+{
+    const std::size_t mask = slots_.size() - 1;
+    for (std::size_t i = static_cast<std::size_t>(hashOf(key)) & mask;; i = (i + 1) & mask) {
+        const Slot& slot = slots_[i];
+        if (slot.offset == Slot::unused || keyAt(slot) == key)
+            return i;
+    }
+}
+
+const CreationIndex::Slot* CreationIndex::find(QStringView key) const
+{
+    if (count_ == 0)
+        return nullptr;
+    const Slot& slot = slots_[slotFor(Utf8Key(key).view())];
+    return slot.offset == Slot::unused ? nullptr : &slot;
+}
+
+void CreationIndex::insert(std::string_view key, LocalFileTime time)
+{
+    if ((count_ + 1) * 4 > static_cast<int>(slots_.size()) * 3) {
+        std::vector<Slot> old(std::max<std::size_t>(16, slots_.size() * 2));
+        old.swap(slots_);
+        for (const Slot& s : old) {
+            if (s.offset != Slot::unused)
+                slots_[slotFor(keyAt(s))] = s;
+        }
+    }
+    Slot& slot = slots_[slotFor(key)];
+    if (slot.offset != Slot::unused) {
+        slot.time = time;
+        return;
+    }
+    slot.offset = static_cast<std::uint32_t>(keys_.size());
+    slot.length = static_cast<std::uint32_t>(key.size());
+    slot.time = time;
+    keys_.append(key);
+    ++count_;
 }
 
 void CreationIndex::load(const QString& file, const QString& folder)
@@ -22,59 +108,84 @@ void CreationIndex::load(const QString& file, const QString& folder)
     QByteArray bytes;
     if (!readWholeFile(file, bytes) || !bytes.startsWith(header))
         return;
-    const QList<QByteArray> lines = bytes.mid(header.size()).split('\n');
-    if (lines.isEmpty() || QString::fromUtf8(lines.first()) != folder)
+    const std::string_view text(bytes.constData() + header.size(),
+                                static_cast<std::size_t>(bytes.size() - header.size()));
+    const std::size_t firstEnd = std::min(text.find('\n'), text.size());
+    if (QString::fromUtf8(text.data(), static_cast<qsizetype>(firstEnd)) != folder)
         return;
-    for (qsizetype i = 1; i < lines.size(); ++i) {
-        const QByteArray& line = lines[i];
-        const qsizetype tab = line.indexOf('\t');
-        if (tab <= 0)
+    for (std::size_t at = firstEnd + 1; at < text.size();) {
+        const std::size_t end = std::min(text.find('\n', at), text.size());
+        const std::string_view line = text.substr(at, end - at);
+        at = end + 1;
+        const std::size_t tab = line.find('\t');
+        if (tab == 0 || tab == std::string_view::npos)
             continue;
         bool ok = false;
-        const LocalFileTime t = line.left(tab).toULongLong(&ok);
-        const QString name = QString::fromUtf8(line.mid(tab + 1));
-        if (ok && isName(name))
-            times_.insert(name, t);
+        const LocalFileTime t =
+            QByteArray::fromRawData(line.data(), static_cast<qsizetype>(tab)).toULongLong(&ok);
+        // Through QString and back, so that bytes that are not UTF-8 become
+        // what a lookup by the same name would find.
+        const QByteArray name =
+            QString::fromUtf8(line.data() + tab + 1, static_cast<qsizetype>(line.size() - tab - 1)).toUtf8();
+        const std::string_view key(name.constData(), static_cast<std::size_t>(name.size()));
+        if (ok && isName(key))
+            insert(key, t);
     }
 }
 
-QString CreationIndex::keyOf(const QString& path) const
+QStringView CreationIndex::keyOf(const QString& path) const
 {
     if (folder_.isEmpty() || !path.startsWith(folder_))
         return path;
-    const qsizetype n = path.size() - folder_.size();
-    const QString name = QString::fromRawData(path.constData() + folder_.size(), n);
-    return isName(name) ? name : path;
+    const QStringView name = QStringView(path).sliced(folder_.size());
+    return name.contains(QLatin1Char('/')) ? QStringView(path) : name;
 }
 
 LocalFileTime CreationIndex::earliest(const QString& path, LocalFileTime birth) const
 {
-    const auto it = times_.constFind(keyOf(path));
-    return it == times_.cend() ? birth : std::min(*it, birth);
+    const Slot* slot = find(keyOf(path));
+    return slot ? std::min(slot->time, birth) : birth;
 }
 
 LocalFileTime CreationIndex::settle(const QString& path, LocalFileTime birth)
 {
-    const QString key = keyOf(path);
-    auto it = times_.find(key);
-    if (it == times_.end()) {
-        // A key of its own: the path's characters are only lent.
-        times_.insert(QString(key.constData(), key.size()), birth);
-        changed_ = true;
-        return birth;
+    const Utf8Key key(keyOf(path));
+    if (!slots_.empty()) {
+        Slot& slot = slots_[slotFor(key.view())];
+        if (slot.offset != Slot::unused) {
+            if (birth < slot.time) {
+                slot.time = birth;
+                changed_ = true;
+            }
+            return slot.time;
+        }
     }
-    if (birth < *it) {
-        *it = birth;
-        changed_ = true;
-    }
-    return *it;
+    insert(key.view(), birth);
+    changed_ = true;
+    return birth;
 }
 
 void CreationIndex::keepOnly(const QSet<QString>& paths)
 {
-    const auto pathOf = [this](const QString& key) { return isName(key) ? folder_ + key : key; };
-    if (times_.removeIf([&](const auto& it) { return !paths.contains(pathOf(it.key())); }) > 0)
-        changed_ = true;
+    std::string keys;
+    std::vector<Slot> kept;
+    for (const Slot& slot : slots_) {
+        if (slot.offset == Slot::unused)
+            continue;
+        const std::string_view key = keyAt(slot);
+        const QString text = QString::fromUtf8(key.data(), static_cast<qsizetype>(key.size()));
+        if (paths.contains(isName(key) ? folder_ + text : text))
+            kept.push_back(slot);
+    }
+    if (static_cast<int>(kept.size()) == count_)
+        return;
+    std::string old;
+    old.swap(keys_);
+    slots_.clear();
+    count_ = 0;
+    for (const Slot& slot : kept)
+        insert(std::string_view(old.data() + slot.offset, slot.length), slot.time);
+    changed_ = true;
 }
 
 bool CreationIndex::save(FileOps& ops, const QString& file)
@@ -82,12 +193,17 @@ bool CreationIndex::save(FileOps& ops, const QString& file)
     if (!changed_)
         return true;
     QByteArray bytes = header + folder_.toUtf8() + '\n';
-    for (auto it = times_.cbegin(); it != times_.cend(); ++it) {
-        const QString& name = it.key();
-        // A line break in a name would split its line; such a name goes unrecorded.
-        if (!isName(name) || name.contains(QLatin1Char('\n')))
+    bytes.reserve(bytes.size() + static_cast<qsizetype>(keys_.size()) + 22 * count_);
+    for (const Slot& slot : slots_) {
+        if (slot.offset == Slot::unused)
             continue;
-        bytes += QByteArray::number(it.value()) + '\t' + name.toUtf8() + '\n';
+        const std::string_view name = keyAt(slot);
+        // A line break in a name would split its line; such a name goes unrecorded.
+        if (!isName(name) || name.find('\n') != std::string_view::npos)
+            continue;
+        bytes += QByteArray::number(slot.time) + '\t';
+        bytes.append(name.data(), static_cast<qsizetype>(name.size()));
+        bytes += '\n';
     }
     const QString fresh = file + QStringLiteral(".new");
     FileOps::Handle h = FileOps::invalidHandle;

@@ -7,9 +7,14 @@
 #include "platform/file_ops.h"
 #include "platform/file_times.h"
 
-#include <QHash>
 #include <QSet>
 #include <QString>
+#include <QStringView>
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
 
 class MemoList;
 
@@ -30,8 +35,8 @@ public:
     // Drops every file but these paths.
     void keepOnly(const QSet<QString>& paths);
 
-    int size() const { return static_cast<int>(times_.size()); }
-    bool contains(const QString& path) const { return times_.contains(keyOf(path)); }
+    int size() const { return count_; }
+    bool contains(const QString& path) const { return find(keyOf(path)) != nullptr; }
     bool changed() const { return changed_; }
 
     // Writes the index (through a new file renamed over the old) when it
@@ -42,11 +47,27 @@ private:
     // A file of the folder by its name, anything else by its full path. The
     // key of a lookup only borrows the path's characters: the folder check
     // looks every memo up at every tick, and the list holds the paths already.
-    QString keyOf(const QString& path) const;
-    static bool isName(const QString& key) { return !key.contains(QLatin1Char('/')); }
+    QStringView keyOf(const QString& path) const;
+
+    // The keys as UTF-8, one after another in one buffer, found through an
+    // open-addressing table: a few bytes per memo where a hash of strings
+    // spends an allocation and a string header on each.
+    struct Slot {
+        static constexpr std::uint32_t unused = ~std::uint32_t{0};
+        std::uint32_t offset = unused; // into keys_
+        std::uint32_t length = 0;
+        LocalFileTime time = 0;
+    };
+    // The slot holding `key` (UTF-8), or the unused slot where it would go.
+    std::size_t slotFor(std::string_view key) const;
+    const Slot* find(QStringView key) const;
+    void insert(std::string_view key, LocalFileTime time);
+    std::string_view keyAt(const Slot& slot) const { return {keys_.data() + slot.offset, slot.length}; }
 
     QString folder_;
-    QHash<QString, LocalFileTime> times_;
+    std::string keys_;
+    std::vector<Slot> slots_; // a power of two in size, at most three quarters used
+    int count_ = 0;
     bool changed_ = false;
 };
 

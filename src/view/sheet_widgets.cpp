@@ -9,7 +9,10 @@
 #include <QMouseEvent>
 #include <QMimeData>
 #include <QPainter>
+#include <QStyleOptionSlider>
 #include <QWheelEvent>
+
+#include <algorithm>
 
 SheetEdit::SheetEdit(int offset, bool editable, QWidget* parent)
     : QPlainTextEdit(parent), offset_(offset)
@@ -126,14 +129,39 @@ void SheetEdit::insertFromMimeData(const QMimeData* source)
 
 PageSlider::PageSlider(QWidget* parent) : QSlider(Qt::Vertical, parent) {}
 
-void PageSlider::paintEvent(QPaintEvent* event)
+void PageSlider::paintEvent(QPaintEvent*)
 {
     const int interval = sliderTickInterval(maximum() - minimum() + 1, height());
     if (interval != tickInterval()) {
         // setTickInterval asks for another paint; only when it changes.
         setTickInterval(interval);
     }
-    QSlider::paintEvent(event);
+    // The style's groove is a gradient the height of the window, which the
+    // raster engine fills on helper threads it starts for the purpose; a
+    // flat sunken channel, as a track bar has, needs none.
+    QPainter painter(this);
+    QStyleOptionSlider option;
+    initStyleOption(&option);
+    const QRect groove = style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderGroove, this);
+    const QRect handle = style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderHandle, this);
+    constexpr int channelWidth = 4;
+    QRect channel(0, groove.top() + 1, channelWidth, groove.height() - 2);
+    channel.moveLeft(groove.center().x() - channelWidth / 2 + 1);
+    const QPalette& colours = palette();
+    painter.fillRect(channel, colours.color(QPalette::Base));
+    // Passed pages, from the top to the handle.
+    QRect passed = channel;
+    passed.setBottom(std::min(channel.bottom(), handle.center().y()));
+    if (isEnabled() && passed.height() > 0)
+        painter.fillRect(passed, colours.color(QPalette::Highlight));
+    painter.setPen(colours.color(QPalette::Dark));
+    painter.drawLine(channel.topLeft(), channel.topRight());
+    painter.drawLine(channel.topLeft(), channel.bottomLeft());
+    painter.setPen(colours.color(QPalette::Light));
+    painter.drawLine(channel.bottomLeft(), channel.bottomRight());
+    painter.drawLine(channel.topRight(), channel.bottomRight());
+    option.subControls = QStyle::SC_SliderTickmarks | QStyle::SC_SliderHandle;
+    style()->drawComplexControl(QStyle::CC_Slider, &option, &painter, this);
 }
 
 void PageSlider::wheelEvent(QWheelEvent* event)

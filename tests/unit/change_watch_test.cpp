@@ -369,6 +369,49 @@ TEST(CreationIndex, DropsNamesThatAreGoneOnlyAfterARealListing)
     EXPECT_EQ(list[1].updated, 60u);
 }
 
+// Thousands of names, as a memo folder holds: every one found again after the
+// table grows, after a restart, and after the gone ones are dropped; files
+// outside the folder are kept by their full paths, in memory only.
+TEST(CreationIndex, KeepsThousandsOfNamesThroughGrowthRestartAndDrops)
+{
+    QTemporaryDir data;
+    const QString file = folderOf(data) + QStringLiteral("created.idx");
+    const QString folder = QStringLiteral("/memos/");
+    const auto name = [](int i) {
+        return i % 7 == 0 ? QStringLiteral("メモ%1.txt").arg(i) : QStringLiteral("2016%1.TXT").arg(i, 10, 10, QLatin1Char('0'));
+    };
+    const QString outside = QStringLiteral("/elsewhere/a.txt");
+    const QString nested = folder + QStringLiteral("sub/b.txt");
+    CreationIndex index;
+    index.reset(folder);
+    for (int i = 0; i < 3000; ++i)
+        EXPECT_EQ(index.settle(folder + name(i), 1000 + i), 1000u + i);
+    index.settle(outside, 5);
+    index.settle(nested, 6);
+    EXPECT_EQ(index.size(), 3002);
+    for (int i = 0; i < 3000; ++i)
+        ASSERT_EQ(index.earliest(folder + name(i), ~0ull), 1000u + i) << i;
+    ASSERT_TRUE(index.save(realFileOps(), file));
+
+    CreationIndex again;
+    again.load(file, folder);
+    EXPECT_EQ(again.size(), 3000);
+    EXPECT_FALSE(again.contains(outside));
+    for (int i = 0; i < 3000; ++i)
+        ASSERT_EQ(again.earliest(folder + name(i), ~0ull), 1000u + i) << i;
+
+    QSet<QString> listed{outside, nested};
+    for (int i = 0; i < 3000; i += 3)
+        listed.insert(folder + name(i));
+    index.keepOnly(listed);
+    EXPECT_EQ(index.size(), 1002);
+    for (int i = 0; i < 3000; ++i)
+        ASSERT_EQ(index.contains(folder + name(i)), i % 3 == 0) << i;
+    EXPECT_EQ(index.earliest(outside, ~0ull), 5u);
+    EXPECT_EQ(index.earliest(nested, ~0ull), 6u);
+    EXPECT_EQ(index.settle(folder + name(1), 9), 9u); // dropped, so new again
+}
+
 TEST(CreationIndex, AFailedWriteLeavesTheOldIndexAndStaysChanged)
 {
     QTemporaryDir data;

@@ -398,8 +398,9 @@ TEST(FastMatcher, SaysAMatchIsAbsentFromAFileOnlyWhenItIs)
         // A lone lead byte at the end pairs with whatever follows it.
         const bool boxText = !searchText.contains('\r') && !searchText.contains('\n') &&
                              characterCount(searchText + "a") > characterCount(searchText);
-        if (boxText && !bytes.contains('\0'))
+        if (boxText && !bytes.contains('\0')) {
             ASSERT_EQ(said, !found) << what;
+        }
         absent += said;
         foundInFile += found;
     }
