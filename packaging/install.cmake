@@ -1,6 +1,9 @@
-# Installed layout: the program in bin/, its sample memos and desktop files
-# under share/; nothing outside the prefix, so any prefix works for any user.
+# Installed layout: the program in bin/, its print module in lib/.../pirupomemo/,
+# its sample memos and desktop files under share/; nothing outside the prefix,
+# so any prefix works for any user.
 install(TARGETS pirupomemo RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+# The print module, private to the program.
+install(TARGETS pirupomemo-print LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}/pirupomemo)
 install(DIRECTORY memo/ DESTINATION ${CMAKE_INSTALL_DATADIR}/pirupomemo/memo)
 install(FILES packaging/pirupomemo.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES packaging/jp.fernquill.pirupomemo.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)

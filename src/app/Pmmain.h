@@ -53,6 +53,8 @@ struct MainWindowDeps {
     bool manualStart = true;
     // Tests run without a tray host; the real program asks the system.
     bool (*trayAvailable)() = nullptr;
+    // Where the print module may lie, each ending with '/'.
+    QStringList printModuleFolders;
 };
 
 class TfrmPirupoMemo final : public QWidget {

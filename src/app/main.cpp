@@ -138,6 +138,8 @@ int main(int argc, char* argv[])
     deps.fileOps = &realFileOps();
     deps.folders = prepareAppFolders(*platform, exeFolder, *deps.fileOps);
     deps.manualStart = manualStart;
+    deps.printModuleFolders = {exeFolder,
+                               exeFolder + QStringLiteral(PIRUPO_PRINT_MODULE_RELATIVE "/")};
 
     TfrmPirupoMemo window(deps);
     if (startupLog().isInfoEnabled())

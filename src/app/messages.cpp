@@ -59,6 +59,7 @@ const Message messages[] = {
      "コピーされたファイルを編集中のメモで上書きします。\r\nよろしいですか？", "", Buttons::YesNo,
      Icon::Warning},
     {Prompt::NoPrinter, "プリンターが接続されていません。", error, Buttons::Ok, Icon::None},
+    {Prompt::PrintUnavailable, "印刷機能を読み込めません。\r\n%1", error, Buttons::Ok, Icon::Warning},
     {Prompt::KeptTextsBack,
      "前回保存できなかったメモを、新しいメモとして戻しました。\r\n%1", "ぴるぽメモ Ⅲ", Buttons::Ok,
      Icon::Information},

@@ -4,6 +4,7 @@
 
 #include "output/Pmcamera.h"
 #include "output/displayed_lines.h"
+#include "output/print_module.h"
 #include "output/print_sheet.h"
 #include "app/form_font.h"
 #include "view/sheet_widgets.h"
@@ -18,12 +19,18 @@ void TfrmPirupoMemo::btnCameraClick()
 
 void TfrmPirupoMemo::btnPrintClick()
 {
-    if (!hasPrinter()) {
+    QString why;
+    const PrintFunctions* print = loadPrintModule(deps_.printModuleFolders, &why);
+    if (!print) {
+        prompt(Prompt::PrintUnavailable, {why});
+        return;
+    }
+    if (!print->hasPrinter()) {
         prompt(Prompt::NoPrinter);
         return;
     }
     const int slot = stack_.currentSlot();
     SheetEdit* memo = sheet(slot);
     const PrintMarking marking(*memo, *shp_[static_cast<size_t>(slotIndex(slot))]);
-    printWithDialog(this, displayedLines(*memo), formFont(), settings_.fontSize);
+    print->printWithDialog(this, displayedLines(*memo), formFont(), settings_.fontSize);
 }

@@ -1,5 +1,6 @@
 // The program as a desktop sees it: command line, log-on entry, installed layout.
 #include "app/info_record.h"
+#include "output/print_module.h"
 #include "support/temp_home.h"
 
 #include <QCoreApplication>
@@ -9,6 +10,7 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -211,8 +213,20 @@ TEST_F(DesktopProcess, InstallsIntoAnyPrefixAndTheInstalledProgramFindsItsSample
           "/share/icons/hicolor/scalable/apps/pirupomemo.svg", "/share/man/man1/pirupomemo.1.gz",
           "/share/doc/pirupomemo/copyright"})
         EXPECT_TRUE(files.contains(QString::fromLatin1(expected))) << expected;
+    // The print module is the program's own, in a folder of its own under lib/.
+    const QStringList modules = files.filter(QRegularExpression(QStringLiteral("^/lib/([^/]+/)?pirupomemo/pirupomemo-print\\.so$")));
+    ASSERT_EQ(modules.size(), 1) << files.join(QLatin1Char(' ')).toStdString();
     for (const QString& f : files)
-        EXPECT_FALSE(f.startsWith("/etc") || f.startsWith("/lib")) << f.toStdString();
+        EXPECT_TRUE(!(f.startsWith("/etc") || f.startsWith("/lib")) || f == modules.first() ||
+                    modules.first().startsWith(f + QLatin1Char('/')))
+            << f.toStdString();
+    // The installed program finds it where it was installed.
+    const QString programFolder = prefix + QStringLiteral("/bin/");
+    const PrintFunctions* print = loadPrintModule(
+        {programFolder + QStringLiteral(PIRUPO_PRINT_MODULE_RELATIVE "/")}, nullptr);
+    EXPECT_NE(print, nullptr);
+    EXPECT_TRUE(QFileInfo(programFolder + QStringLiteral(PIRUPO_PRINT_MODULE_RELATIVE "/") +
+                          printModuleFileName()).isFile());
     const QFileInfo program(prefix + "/bin/pirupomemo");
     EXPECT_FALSE(program.isSymLink());
     EXPECT_TRUE(program.isExecutable());

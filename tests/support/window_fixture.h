@@ -68,6 +68,7 @@ protected:
     std::unique_ptr<RecordingPlatform> platform = std::make_unique<RecordingPlatform>();
     std::unique_ptr<TfrmPirupoMemo> window;
     QString exeFolder = home.root() + QStringLiteral("/app/");
+    QStringList printModuleFolders = {QStringLiteral(PIRUPO_PRINT_MODULE_DIR "/")};
 
     WindowFixture()
     {
@@ -110,6 +111,7 @@ protected:
         d.fileOps = &fileOps;
         d.folders = prepareAppFolders(*platform, exeFolder, fileOps);
         d.manualStart = manualStart;
+        d.printModuleFolders = printModuleFolders;
         if (!realTray)
             d.trayAvailable = [] { return false; };
         return d;

@@ -1,5 +1,6 @@
 // The window's print and snap-memo buttons and its advert banner.
 #include "support/window_fixture.h"
+#include "output/print_module.h"
 #include "output/print_sheet.h"
 #include "view/sheet_widgets.h"
 
@@ -46,11 +47,24 @@ TEST_F(OutputWindow, TheCameraButtonShowsTheCurrentSheetsLines)
 
 TEST_F(OutputWindow, PrintingWithoutAPrinterSaysSoAndChangesNothing)
 {
-    if (hasPrinter())
+    const PrintFunctions* print = loadPrintModule(printModuleFolders, nullptr);
+    ASSERT_NE(print, nullptr);
+    if (print->hasPrinter())
         GTEST_SKIP() << "this machine has a printer installed";
     prepare(1);
     const QColor paper = sheet("memMemo0")->palette().color(QPalette::Base);
     prompter.expect(Prompt::NoPrinter);
+    QTest::mouseClick(control<QToolButton>("btnPrint"), Qt::LeftButton);
+    EXPECT_EQ(sheet("memMemo0")->palette().color(QPalette::Base), paper);
+}
+
+// Printing is loaded when first needed; a missing module is said, not a crash.
+TEST_F(OutputWindow, PrintingWithoutItsModuleSaysSoAndChangesNothing)
+{
+    printModuleFolders = {home.root() + QStringLiteral("/nowhere/")};
+    prepare(1);
+    const QColor paper = sheet("memMemo0")->palette().color(QPalette::Base);
+    prompter.expect(Prompt::PrintUnavailable);
     QTest::mouseClick(control<QToolButton>("btnPrint"), Qt::LeftButton);
     EXPECT_EQ(sheet("memMemo0")->palette().color(QPalette::Base), paper);
 }

@@ -144,7 +144,7 @@ INSTANTIATE_TEST_SUITE_P(
         SurviveCase{"lf_and_lone_cr", BYTES("a\nb\rc\r\n"), true},
         SurviveCase{"empty", QByteArray(), true},
         SurviveCase{"kana_kanji_backslash_trail", BYTES("\x82\xa0\x95\x5c\xb1"), true},
-        SurviveCase{"invalid_trail", BYTES("a\x81\x20b"), false},
+        SurviveCase{"invalid_trail", BYTES("a\x81\x20" "b"), false},
         SurviveCase{"lead_byte_at_end", BYTES("ab\x82"), false},
         SurviveCase{"nul_hides_the_rest", BYTES("ab\0cd"), false},
         SurviveCase{"nul_at_the_end", BYTES("ab\0"), false},
