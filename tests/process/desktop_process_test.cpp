@@ -36,6 +36,9 @@ QProcessEnvironment homeEnvironment(const TempHome& home)
     env.insert("XDG_DATA_HOME", home.root() + "/data");
     env.insert("QT_QPA_PLATFORM", "offscreen");
     env.insert("QT_LOGGING_RULES", "pirupomemo.shell.info=true");
+    // No real server: the advert download fails at once, with no name lookup
+    // still running when a test ends the program.
+    env.insert("PIRUPOMEMO_ADVERT_BASE", "http://127.0.0.1:1");
     return env;
 }
 
