@@ -84,6 +84,9 @@ bool runToFirstPaint(const QString& program, const QStringList& args, double& se
         env.insert("QT_QPA_PLATFORM", "offscreen");
     QProcess p;
     p.setProcessEnvironment(env);
+    // waitForReadyRead wakes only for the read channel: on standard output it
+    // would sleep its whole timeout while "painted" sits on standard error.
+    p.setReadChannel(QProcess::StandardError);
     QElapsedTimer clock;
     clock.start();
     p.start(program, args);
