@@ -167,7 +167,6 @@ LocalFileTime CreationIndex::settle(const QString& path, LocalFileTime birth)
 
 void CreationIndex::keepOnly(const QSet<QString>& paths)
 {
-    std::string keys;
     std::vector<Slot> kept;
     for (const Slot& slot : slots_) {
         if (slot.offset == Slot::unused)

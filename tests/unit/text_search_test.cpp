@@ -332,6 +332,17 @@ QByteArray randomText(std::mt19937& rng, int maxPieces)
     return text;
 }
 
+// A search text for `text`: often a piece of the text itself, so that matches
+// are common; otherwise random pieces.
+QByteArray randomSearchText(std::mt19937& rng, const QByteArray& text)
+{
+    if (!text.isEmpty() && rng() % 2 == 0) {
+        const auto from = static_cast<qsizetype>(rng() % static_cast<unsigned>(text.size()));
+        return text.mid(from, 1 + static_cast<qsizetype>(rng() % 4));
+    }
+    return randomText(rng, 3);
+}
+
 TEST(FastMatcher, AgreesWithTheLiteralNormaliseAndCompare)
 {
     std::mt19937 rng(20260412);
@@ -339,14 +350,7 @@ TEST(FastMatcher, AgreesWithTheLiteralNormaliseAndCompare)
     for (int round = 0; round < 20000; ++round) {
         // Long texts too, so that the block-wise scan and its tail both run.
         const QByteArray text = randomText(rng, round % 4 == 0 ? 120 : 24);
-        QByteArray searchText;
-        if (!text.isEmpty() && rng() % 2 == 0) {
-            // Often a piece of the text itself, so that matches are common.
-            const auto from = static_cast<qsizetype>(rng() % static_cast<unsigned>(text.size()));
-            searchText = text.mid(from, 1 + static_cast<qsizetype>(rng() % 4));
-        } else {
-            searchText = randomText(rng, 3);
-        }
+        const QByteArray searchText = randomSearchText(rng, text);
         const std::string what = shown(text) + " / " + shown(searchText);
 
         const qsizetype first = matchPosition(text, searchText);
@@ -381,13 +385,7 @@ TEST(FastMatcher, SaysAMatchIsAbsentFromAFileOnlyWhenItIs)
         QByteArray bytes = randomText(rng, round % 4 == 0 ? 120 : 24);
         if (rng() % 8 == 0)
             bytes.insert(static_cast<qsizetype>(rng() % static_cast<unsigned>(bytes.size() + 1)), '\0');
-        QByteArray searchText;
-        if (!bytes.isEmpty() && rng() % 2 == 0) {
-            const auto from = static_cast<qsizetype>(rng() % static_cast<unsigned>(bytes.size()));
-            searchText = bytes.mid(from, 1 + static_cast<qsizetype>(rng() % 4));
-        } else {
-            searchText = randomText(rng, 3);
-        }
+        const QByteArray searchText = randomSearchText(rng, bytes);
         if (searchText.isEmpty())
             continue;
         const std::string what = shown(bytes) + " / " + shown(searchText);

@@ -53,6 +53,10 @@ bool readOpenFile(int fd, QByteArray& out, qsizetype spare, qsizetype sizeHint)
     out.resize(0); // keeps a reused buffer's room without copying its old bytes
     out.resize(capacity);
     qsizetype size = 0;
+    // A read that stopped short of the room given, exactly at the size
+    // expected, has met the file's end: no second read is needed to see it.
+    // Any other count (a file grown or shrunk since) reads on.
+    const auto atExpectedEnd = [&] { return size == expected && size < capacity; };
     while (true) {
         if (size == capacity) {
             capacity *= 2;
@@ -66,12 +70,7 @@ bool readOpenFile(int fd, QByteArray& out, qsizetype spare, qsizetype sizeHint)
             return false;
         }
         size += got;
-        // A read that stopped short of the room given, exactly at the size
-        // expected, has met the file's end: no second read is needed to see it.
-        // Any other count (a file grown or shrunk since) reads on.
-        if (size == expected && size < capacity)
-            break;
-        if (!checked) {
+        if (!checked && !atExpectedEnd()) {
             // Not the listed file any more: make sure it is still a plain file
             // before reading on, and expect its present size.
             checked = true;
@@ -79,10 +78,8 @@ bool readOpenFile(int fd, QByteArray& out, qsizetype spare, qsizetype sizeHint)
                 out.clear();
                 return false;
             }
-            if (size == expected && size < capacity)
-                break;
         }
-        if (got == 0)
+        if (atExpectedEnd() || got == 0)
             break;
     }
     out.truncate(size);
