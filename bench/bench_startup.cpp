@@ -26,10 +26,17 @@
 
 namespace {
 
+// The scratch home both sides run in. PIRUPO_BENCH_HOME names a new folder to
+// build it in and keep, for profiling one side by hand.
 struct Home {
-    QTemporaryDir dir;
-    QString memoFolder() const { return dir.path() + "/Documents/pirupomemo/"; }
+    QTemporaryDir scratch;
+    QString root = qEnvironmentVariable("PIRUPO_BENCH_HOME", scratch.path());
+    QString memoFolder() const { return root + "/Documents/pirupomemo/"; }
     QString newestMemo;
+    // A desktop session's runtime folder is memory-backed (/run/user/N), so
+    // the instance lock's sync to disk costs nothing there; /dev/shm stands in.
+    QTemporaryDir runtimeScratch{QStringLiteral("/dev/shm/pirupo-bench-XXXXXX")};
+    QString runtime = runtimeScratch.isValid() ? runtimeScratch.path() : root + "/run";
     Home()
     {
         QDir().mkpath(memoFolder());
@@ -38,16 +45,16 @@ struct Home {
         // The bare window gets the newest memo's text already decoded.
         QFile memo(memoFolder() + names.last());
         memo.open(QIODevice::ReadOnly);
-        newestMemo = dir.path() + "/newest-memo.txt";
+        newestMemo = root + "/newest-memo.txt";
         QFile text(newestMemo);
         text.open(QIODevice::WriteOnly);
         text.write(cp932::decode(memo.readAll()).toUtf8());
-        const QString data = dir.path() + "/config/Fernquill/pirupomemo/";
+        const QString data = root + "/config/Fernquill/pirupomemo/";
         QDir().mkpath(data);
         InfoRecord record = InfoRecord::defaults(memoFolder());
         saveSettingsFile(data + "info.dat", record);
-        QDir().mkpath(dir.path() + "/run");
-        QFile::setPermissions(dir.path() + "/run", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        QDir().mkpath(runtime);
+        QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     }
 };
 
@@ -72,12 +79,12 @@ qint64 peakKilobytes(qint64 pid)
 bool runToFirstPaint(const QString& program, const QStringList& args, double& seconds, qint64& peakKb)
 {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    const QString root = home().dir.path();
+    const QString root = home().root;
     env.insert("HOME", root);
     env.insert("XDG_CONFIG_HOME", root + "/config");
     env.insert("XDG_CACHE_HOME", root + "/cache");
     env.insert("XDG_DATA_HOME", root + "/data");
-    env.insert("XDG_RUNTIME_DIR", root + "/run");
+    env.insert("XDG_RUNTIME_DIR", home().runtime);
     env.insert("PIRUPOMEMO_ADVERT_BASE", "http://127.0.0.1:1");
     env.insert("QT_LOGGING_RULES", "pirupomemo.startup.info=true");
     if (!env.contains("QT_QPA_PLATFORM"))

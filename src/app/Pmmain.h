@@ -14,6 +14,7 @@
 #include "store/change_watch.h"
 #include "store/rescued_memos.h"
 #include "view/sheet_layout.h"
+#include "store/folder_prescan.h"
 #include "view/sheet_stack.h"
 #include "view/wheel_routing.h"
 
@@ -97,6 +98,7 @@ protected:
     void closeEvent(QCloseEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -235,6 +237,9 @@ private:
     SheetStack stack_;
     rescued::Ledger rescuedCopies_;
     changewatch::ChangeWatch watch_;
+    // Fills stack_'s memo list and watch_'s creation index while the controls
+    // are built; after both, so that it ends first.
+    FolderPrescan prescan_;
     QString creationIndexFile_;
     bool watchRunning_ = false;
     // A run could not save a sheet; it waits for a save of the user's.
@@ -258,6 +263,8 @@ private:
     bool reportingSaveFailure_ = false;
     bool forwardingWheel_ = false;
     bool inFormShow_ = false;
+    // The advert download waits for the window's next paint.
+    bool advertAfterPaint_ = false;
     // The blank sheet's memo file could not be made; the next save point retries.
     bool newMemoFailed_ = false;
     // Questions on screen; nothing saves behind them on its own.

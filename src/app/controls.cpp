@@ -2,6 +2,7 @@
 #include "app/Pmmain.h"
 
 #include "app/form_font.h"
+#include "app/info_record.h"
 #include "app/messages.h"
 #include "app/settings_panel.h"
 #include "advert/advert_banner.h"
@@ -78,6 +79,12 @@ TfrmPirupoMemo::TfrmPirupoMemo(const MainWindowDeps& deps, QWidget* parent)
     // Form bounds until the settings file gives a rectangle.
     move(495, 176);
     resize(447 - assumedFrameExtraWidth, 512 - assumedFrameExtraHeight);
+    // The memo folder is listed meanwhile; FormCreate takes the listing over
+    // when the settings name the same folder and nothing changed it since.
+    prescan_.start(memoFolderNamedIn(deps_.folders.dataFolder + QStringLiteral("info.dat"),
+                                     deps_.folders.defaultMemoFolder),
+                   deps_.folders.dataFolder + QStringLiteral("created.idx"), stack_.memos(),
+                   watch_.creationIndex());
     buildControls();
     qApp->installEventFilter(this);
 }

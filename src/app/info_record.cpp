@@ -1,5 +1,7 @@
 #include "app/info_record.h"
 
+#include "platform/regular_file.h"
+
 #include <QFileInfo>
 
 #include "platform/cp932.h"
@@ -165,6 +167,23 @@ bool InfoRecord::upgrade()
     setByteAt(trashOffset, 1);
     setByteAt(autoStartOffset, 1);
     return true;
+}
+
+QString memoFolderOf(const InfoRecord& record, const QString& defaultMemoFolder)
+{
+    if (record.fieldText(InfoRecord::folderOffset, InfoRecord::folderSize) ==
+        cp932::encode(defaultMemoFolder))
+        return defaultMemoFolder;
+    return record.toSettings().memoFolder;
+}
+
+QString memoFolderNamedIn(const QString& settingsFile, const QString& defaultMemoFolder)
+{
+    InfoRecord record = InfoRecord::defaults(defaultMemoFolder);
+    QFile file;
+    if (openRegularFile(file, settingsFile))
+        record.overlay(file.read(InfoRecord::size));
+    return memoFolderOf(record, defaultMemoFolder);
 }
 
 SettingsFileResult loadSettingsFile(const QString& settingsFile, const QString& defaultMemoFolder,

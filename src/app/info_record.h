@@ -87,6 +87,14 @@ private:
 // True when `folder` fits the folder field with its zero.
 bool memoFolderFits(const QString& folder);
 
+// The memo folder `record` names, ending with the separator. A default folder
+// CP932 cannot spell (an accented home folder, say) is stored with '?' in it;
+// read back, it still means `defaultMemoFolder`.
+QString memoFolderOf(const InfoRecord& record, const QString& defaultMemoFolder);
+// The memo folder `settingsFile` names, read without writing anything; the
+// default folder when the file cannot be read. A guess made ahead of loading.
+QString memoFolderNamedIn(const QString& settingsFile, const QString& defaultMemoFolder);
+
 enum class SettingsFileResult { Ok, Created, Upgraded, ReadFailed, WriteFailed };
 
 // Load: creates the file with defaults when missing, reads up to 936 bytes over

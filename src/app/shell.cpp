@@ -28,6 +28,8 @@
 #include <QTimer>
 #include <QWindow>
 
+#include <utility>
+
 Q_LOGGING_CATEGORY(shellLog, "pirupomemo.shell", QtWarningMsg)
 
 namespace {
@@ -47,6 +49,8 @@ void TfrmPirupoMemo::adoptInstanceGuard(std::unique_ptr<InstanceGuard> guard)
 
 TfrmPirupoMemo::StartOutcome TfrmPirupoMemo::FormCreate()
 {
+    // Questions below run event loops; the memo list is the listing's until it ends.
+    prescan_.wait();
     setUpFontsAndCaptions();
 
     settingsFile_ = deps_.folders.dataFolder + QStringLiteral("info.dat");
@@ -62,11 +66,7 @@ TfrmPirupoMemo::StartOutcome TfrmPirupoMemo::FormCreate()
         return StartOutcome::Failed;
     }
     settings_ = info_.toSettings();
-    // A default folder CP932 cannot spell (an accented home folder, say) is stored
-    // with '?' in it; read back, it still means the default folder.
-    if (info_.fieldText(InfoRecord::folderOffset, InfoRecord::folderSize) ==
-        cp932::encode(deps_.folders.defaultMemoFolder))
-        settings_.memoFolder = deps_.folders.defaultMemoFolder;
+    settings_.memoFolder = memoFolderOf(info_, deps_.folders.defaultMemoFolder);
 
     const WindowRect rect = keepOnScreen(info_.windowRect(), availableScreenAreas());
     if (rect.height != 0) {
@@ -82,9 +82,12 @@ TfrmPirupoMemo::StartOutcome TfrmPirupoMemo::FormCreate()
     // A memo another program changed since keeps that change; the interrupted
     // save's text becomes a memo beside it.
     QStringList keptBack;
-    memofile::recoverJournals(*deps_.fileOps, deps_.folders.dataFolder, &keptBack);
+    const int recovered =
+        memofile::recoverJournals(*deps_.fileOps, deps_.folders.dataFolder, &keptBack);
     // Texts kept at the end of a session that could not save them.
     keptBack += rescued::restore(*deps_.fileOps, deps_.folders.dataFolder, settings_.memoFolder);
+    if (recovered > 0 || !keptBack.isEmpty())
+        prescan_.drop();
     if (!keptBack.isEmpty()) {
         QStringList names;
         for (const QString& path : keptBack)
@@ -93,9 +96,15 @@ TfrmPirupoMemo::StartOutcome TfrmPirupoMemo::FormCreate()
     }
 
     creationIndexFile_ = deps_.folders.dataFolder + QStringLiteral("created.idx");
-    watch_.creationIndex().load(creationIndexFile_, settings_.memoFolder);
-
-    rescanMemoFolder();
+    int pageCount = prescan_.take(settings_.memoFolder);
+    if (pageCount > 0) {
+        watch_.creationIndex().save(*deps_.fileOps, creationIndexFile_);
+    } else {
+        watch_.creationIndex().load(creationIndexFile_, settings_.memoFolder);
+        pageCount = relistMemoFolder();
+    }
+    stack_.resetTo(pageCount);
+    setSliderRange(stack_.pageCount(), stack_.position());
 
     const LaunchAction action = decideLaunch(deps_.manualStart, settings_.autoStart,
                                              settings_.trayResident, trayAvailable());
@@ -169,7 +178,17 @@ void TfrmPirupoMemo::FormShow()
     updateSheetVisibility(stack_.pageCount(), stack_.position());
     showPageNumber(stack_.currentEntry());
     phase_ = Phase::Shown;
-    advert_->windowShown();
+    // The download (and the network code it loads) waits until the window is
+    // on screen: the first rotation is seconds away, the user's window is not.
+    advertAfterPaint_ = true;
+    update();
+}
+
+void TfrmPirupoMemo::paintEvent(QPaintEvent* event)
+{
+    QWidget::paintEvent(event);
+    if (std::exchange(advertAfterPaint_, false))
+        QTimer::singleShot(0, advert_, &advert::AdvertBanner::windowShown);
 }
 
 bool TfrmPirupoMemo::trayAvailable() const

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <optional>
 #include <random>
 #include <tuple>
 #include <utility>
@@ -245,6 +246,47 @@ TEST_F(SettingsFile, LongerFileOfAnotherVersionIsRewrittenAt936Bytes)
     put(expected, 20, QByteArray("3.22\0", 5));
     put(expected, 432, QByteArray("\x00\x00\x01\x01", 4));
     EXPECT_EQ(readFile(file()), expected);
+}
+
+// The guess made before the settings are loaded names the folder loading
+// would, and writes nothing.
+TEST_F(SettingsFile, TheFolderGuessNamesTheFolderLoadingWouldAndWritesNothing)
+{
+    const QString accented = QString::fromUtf16(u"/home/zoë/Documents/pirupomemo/");
+    struct Case {
+        const char* what;
+        QString defaultFolder;
+        std::optional<QByteArray> stored;   // the file's folder field; none: no file
+    };
+    const Case cases[] = {
+        {"no settings file", sampleFolder, std::nullopt},
+        {"another folder", sampleFolder, QByteArray("/srv/memos")},
+        {"the default folder", sampleFolder, sampleFolderBytes},
+        {"a default CP932 cannot spell", accented, QByteArray("/home/zo?/Documents/pirupomemo/")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QFile::remove(file());
+        if (c.stored) {
+            QByteArray image = randomImage(21);
+            QByteArray field(InfoRecord::folderSize, '\0');
+            field.replace(0, c.stored->size(), *c.stored);
+            put(image, InfoRecord::folderOffset, field);
+            writeFile(file(), image);
+        }
+        InfoRecord loaded;
+        const QString guess = memoFolderNamedIn(file(), c.defaultFolder);
+        EXPECT_EQ(QFile::exists(file()), c.stored.has_value());
+        ASSERT_NE(loadSettingsFile(file(), c.defaultFolder, loaded), SettingsFileResult::ReadFailed);
+        EXPECT_EQ(guess, memoFolderOf(loaded, c.defaultFolder));
+    }
+    // Spelled out once, so the comparison above cannot agree on a wrong folder.
+    EXPECT_EQ(memoFolderNamedIn(file(), accented), accented);
+    const QByteArray other = QByteArray("/srv/memos").leftJustified(InfoRecord::folderSize, '\0');
+    QByteArray image = randomImage(22);
+    put(image, InfoRecord::folderOffset, other);
+    writeFile(file(), image);
+    EXPECT_EQ(memoFolderNamedIn(file(), sampleFolder), QStringLiteral("/srv/memos/"));
 }
 
 // Hand-made bytes pin the byte order, the sign and "any non-zero byte is on".

@@ -1,3 +1,6 @@
+#include "store/creation_index.h"
+#include "store/folder_prescan.h"
+#include "platform/file_ops.h"
 #include "store/memo_list.h"
 #include "support/memo_list_reference.h"
 
@@ -395,6 +398,70 @@ TEST(ScanFolder, MissingFolderGivesOnlyTheBlankEntry)
     EXPECT_EQ(countMemoFiles(folder), 0);
     for (int i = 1; i < MemoList::size(); ++i)
         ASSERT_TRUE(list[i].path.isEmpty()) << "entry " << i;
+}
+
+// The start-up listing made on its own thread: the same as loading the
+// creation index, scanning and settling the times, and given only for the
+// folder it listed, only once, and not after it was dropped.
+TEST(ScanFolder, ThePrescanListsAsTheScanDoesAndIsTakenOnceForItsOwnFolder)
+{
+    QTemporaryDir dir, data;
+    const QString folder = folderOf(dir);
+    for (const char* name : {"20200101000000.TXT", "b.txt", "c.TXT"}) {
+        QFile f(folder + QLatin1String(name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("memo\r\n");
+    }
+    // The index remembers b.txt from long before its file's birth time.
+    const QString indexFile = folderOf(data) + QStringLiteral("created.idx");
+    {
+        CreationIndex seed;
+        seed.reset(folder);
+        seed.settle(folder + QStringLiteral("b.txt"), 7);
+        seed.settle(folder + QStringLiteral("gone.txt"), 8);
+        ASSERT_TRUE(seed.save(realFileOps(), indexFile));
+    }
+    MemoList scanned;
+    CreationIndex scannedIndex;
+    scannedIndex.load(indexFile, folder);
+    const int pageCount = scanMemoFolder(folder, scanned);
+    ASSERT_EQ(pageCount, 4);
+    settleCreationTimes(scannedIndex, scanned, pageCount, true);
+
+    MemoList listed;
+    fillWithJunk(listed);
+    CreationIndex index;
+    {
+        FolderPrescan prescan;
+        prescan.start(folder, indexFile, listed, index);
+        EXPECT_EQ(prescan.take(folder + QStringLiteral("other/")), 0);
+        EXPECT_EQ(prescan.take(folder), 0);   // given only once, to its own folder
+    }
+    {
+        FolderPrescan prescan;
+        prescan.start(folder, indexFile, listed, index);
+        EXPECT_EQ(prescan.take(folder), pageCount);
+        EXPECT_EQ(prescan.take(folder), 0);
+    }
+    for (int i = 1; i < MemoList::size(); ++i)
+        ASSERT_EQ(listed[i].path, scanned[i].path) << "entry " << i;
+    bool sawRemembered = false;
+    for (int i = 1; i < pageCount; ++i) {
+        EXPECT_EQ(listed[i].created, scanned[i].created) << "entry " << i;
+        EXPECT_EQ(listed[i].updated, scanned[i].updated) << "entry " << i;
+        EXPECT_EQ(listed[i].size, scanned[i].size) << "entry " << i;
+        sawRemembered = sawRemembered || listed[i].created == 7u;
+    }
+    EXPECT_TRUE(sawRemembered);
+    EXPECT_EQ(index.folder(), folder);
+    EXPECT_EQ(index.size(), 3);   // gone.txt dropped, the two new names recorded
+    EXPECT_TRUE(index.changed());
+
+    FolderPrescan dropped;
+    dropped.start(folder, indexFile, listed, index);
+    dropped.drop();
+    EXPECT_EQ(dropped.take(folder), 0);
+    FolderPrescan never; // ends without ever listing
 }
 
 TEST(ScanFolder, ListsAFileWhoseTimesCannotBeReadWithItsEntrysOldTimes)
