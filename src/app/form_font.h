@@ -2,14 +2,19 @@
 // The form's face, then its metric match on systems without it: fontconfig
 // does not map the Windows name to it by itself.
 
+#include "app/font_families.h"
+
 #include <QFont>
+#include <QFontDatabase>
 #include <QStringList>
 
 inline QFont formFont(int pixelSize = 12)
 {
+    static const QStringList families = installedFamilies(
+        {QStringLiteral("ＭＳ Ｐゴシック"), QStringLiteral("MS PGothic"), QStringLiteral("IPAPGothic")},
+        QFontDatabase::families());
     QFont font;
-    font.setFamilies({QStringLiteral("ＭＳ Ｐゴシック"), QStringLiteral("MS PGothic"),
-                      QStringLiteral("IPAPGothic")});
+    font.setFamilies(families);
     font.setStyleHint(QFont::SansSerif);
     font.setPixelSize(pixelSize);
     return font;

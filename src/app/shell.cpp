@@ -106,8 +106,11 @@ TfrmPirupoMemo::StartOutcome TfrmPirupoMemo::FormCreate()
     stack_.resetTo(pageCount);
     setSliderRange(stack_.pageCount(), stack_.position());
 
-    const LaunchAction action = decideLaunch(deps_.manualStart, settings_.autoStart,
-                                             settings_.trayResident, trayAvailable());
+    // Asking for the tray can take a round trip over the session bus; without
+    // a resident icon the answer changes nothing.
+    const LaunchAction action =
+        decideLaunch(deps_.manualStart, settings_.autoStart, settings_.trayResident,
+                     settings_.trayResident && trayAvailable());
     if (action == LaunchAction::Terminate)
         return StartOutcome::Terminate;
 

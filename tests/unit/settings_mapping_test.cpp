@@ -1,3 +1,4 @@
+#include "app/font_families.h"
 #include "app/settings_panel_state.h"
 
 #include <gtest/gtest.h>
@@ -63,5 +64,27 @@ TEST(SettingsFromPanel, RoundTripsThroughThePanel)
             p.folder = QStringLiteral("/data/memo");
             EXPECT_EQ(settingsFromPanel(p, Settings{}), s) << sheets << " " << order;
         }
+    }
+}
+
+TEST(FormFontFamilies, AsksOnlyForTheFamiliesTheSystemHasInTheOrderWanted)
+{
+    const QStringList wanted = {QStringLiteral("ＭＳ Ｐゴシック"), QStringLiteral("MS PGothic"),
+                                QStringLiteral("IPAPGothic")};
+    struct Case {
+        const char* what;
+        QStringList installed;
+        QStringList expected;
+    };
+    const Case cases[] = {
+        {"only the metric match", {"DejaVu Sans", "IPAPGothic", "IPAGothic"}, {"IPAPGothic"}},
+        {"the Windows face too, listed after it", {"IPAPGothic", "MS PGothic"}, {"MS PGothic", "IPAPGothic"}},
+        {"letter case aside", {"ipapgothic"}, {"IPAPGothic"}},
+        {"none of them: the system substitutes", {"DejaVu Sans"}, wanted},
+        {"no fonts at all", {}, wanted},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(installedFamilies(wanted, c.installed), c.expected);
     }
 }

@@ -1,0 +1,11 @@
+#include "app/font_families.h"
+
+QStringList installedFamilies(const QStringList& wanted, const QStringList& installed)
+{
+    QStringList found;
+    for (const QString& family : wanted) {
+        if (installed.contains(family, Qt::CaseInsensitive))
+            found << family;
+    }
+    return found.isEmpty() ? wanted : found;
+}
