@@ -5,6 +5,7 @@
 #include "platform/platform_services.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QDir>
 #include <QFile>
 #include <QPlainTextEdit>
@@ -14,6 +15,8 @@
 #include "figure_reporter.h"
 
 #include <benchmark/benchmark.h>
+
+#include <algorithm>
 #include <cstdio>
 #include <map>
 #include <string>
@@ -152,7 +155,8 @@ BENCHMARK(BM_Landing_4KBMemo_1Sheet)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Landing_5MBMemo_3Sheets)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Landing_4KBMemo_3Sheets)->Unit(benchmark::kMillisecond);
 
-// Going into a big memo's sheet, which then takes the memo whole (paging there
+// Going into a big memo's sheet: what holds the window is reading the memo and
+// its first slice; the rest goes in a slice at a time afterwards (paging there
 // and away again is in the figure, a few milliseconds).
 void focusing(benchmark::State& state, int bigBytes)
 {
@@ -171,6 +175,39 @@ void focusing(benchmark::State& state, int bigBytes)
         slider->setValue(8);
     }
 }
+// Going into a big memo's sheet until all of it is in, the event loop running.
+void BM_FocusingUntilWhole_5MBMemo(benchmark::State& state)
+{
+    std::vector<int> sizes(10, 4096);
+    sizes[4] = 5 << 20;
+    Stack stack(sizes, 1, false);
+    QSlider* slider = stack.slider();
+    auto* sheet = stack.window().findChild<QPlainTextEdit*>("memMemo0");
+    const auto goThere = [&] {
+        slider->setFocus();
+        slider->setValue(5);
+        sheet->setFocus();
+    };
+    // How long the whole memo is on the sheet, learnt once outside the timing.
+    goThere();
+    QElapsedTimer settled;
+    settled.start();
+    int whole = 0;
+    while (settled.elapsed() < 3000) {
+        QApplication::processEvents(QEventLoop::AllEvents, 50);
+        whole = std::max(whole, sheet->document()->characterCount());
+    }
+    slider->setFocus();
+    slider->setValue(8);
+    for (auto _ : state) {
+        goThere();
+        while (sheet->document()->characterCount() < whole)
+            QApplication::processEvents();
+        slider->setFocus();
+        slider->setValue(8);
+    }
+}
+BENCHMARK(BM_FocusingUntilWhole_5MBMemo)->Unit(benchmark::kMillisecond)->Iterations(3);
 void BM_Focusing_1MBMemo(benchmark::State& state) { focusing(state, 1 << 20); }
 void BM_Focusing_5MBMemo(benchmark::State& state) { focusing(state, 5 << 20); }
 void BM_Focusing_20MBMemo(benchmark::State& state) { focusing(state, 20 << 20); }

@@ -44,6 +44,7 @@ class TfrmCamera;
 namespace advert { class AdvertBanner; }
 class ShadowShape;
 class SheetEdit;
+class SheetFiller;
 
 struct MainWindowDeps {
     Prompter* prompter = nullptr;
@@ -161,8 +162,10 @@ private:
     // once; true when the text is safe there, so the user may page away or close.
     bool keepElsewhere(int offset, const QString& memoPath, const QString& where,
                        const QString& detail);
-    // The rest of a huge memo whose head the sheet shows.
+    // The rest of a huge memo whose head the sheet shows, put in slice by
+    // slice; the sheet is whole (and may be saved) once sheetFilled() ran.
     void loadWholeMemo(int offset);
+    void sheetFilled(int offset);
     // A memo too large to take whole stays a read-only head; said once.
     void sayTooLarge(const QString& path);
     void setSheetColours(int offset, const QColor& memo, const QColor& shadow);
@@ -273,6 +276,7 @@ private:
     int animationFrames_ = 0;
 
     std::array<SheetEdit*, slotCount> mem_{};
+    SheetFiller* filler_ = nullptr;
     std::array<ShadowShape*, slotCount> shp_{};
     std::array<QLabel*, slotCount> labDate_{};
     QLabel* labPage_ = nullptr;

@@ -234,6 +234,9 @@ void TfrmPirupoMemo::buildControls()
             setTrayIcon(settings_.trayResident);
     });
 
+    filler_ = new SheetFiller(this);
+    connect(filler_, &SheetFiller::filled, this, [this](int offset) { sheetFilled(offset); });
+
     popMenu_ = new QMenu(this);
     popMenu_->setObjectName(QStringLiteral("popMenu"));
     QAction* open1 = popMenu_->addAction(QString());

@@ -34,6 +34,7 @@ void TfrmPirupoMemo::searchMemos(int direction)
     const int slot = stack_.currentSlot();
     saveSheet(slot);
     SheetEdit* current = sheet(slot);
+    filler_->finish();   // the search starts from the whole memo
     const QTextCursor cursor = current->textCursor();
 
     search::SearchRequest request;

@@ -85,6 +85,8 @@ void TfrmPirupoMemo::loadSheets(int pageCount, int position)
     const SheetLoadPlan plan =
         planSheetLoad(sheetCount(), pageCount, position,
                       [&](int entry) { return stack_.memos().isBlank(entry, pageCount); });
+    // Every sheet gets its text anew.
+    filler_->cancel();
     loadingSheets_ = true;
     // Text kept elsewhere is no longer on any sheet: its copies stay.
     rescuedCopies_.forgetAll();
@@ -156,6 +158,9 @@ void TfrmPirupoMemo::loadSheets(int pageCount, int position)
 
 bool TfrmPirupoMemo::saveSheet(int offset)
 {
+    // Edits made while the rest of the memo was going in: all of it goes in now.
+    if (stack_.modified(offset) && filler_->filling(sheet(offset)))
+        filler_->finish();
     // Only the head is on the sheet: writing it would cut the memo short.
     if (!stack_.modified(offset) || stack_.partial(offset))
         return true;
@@ -240,15 +245,23 @@ void TfrmPirupoMemo::loadWholeMemo(int offset)
     }
     if (!memofile::loadMemo(path, text, &unchanged))
         return;   // it stays read-only, with its head
-    SheetEdit* m = sheet(offset);
     loadingSheets_ = true;
-    m->setPlainText(text);
+    filler_->start(sheet(offset), text);
     QStringList atRisk;
     guardSheet(offset, path, false, unchanged, true, atRisk);
     loadingSheets_ = false;
-    stack_.setPartial(offset, false);
     if (!atRisk.isEmpty())
         prompt(Prompt::MemoBytesAtRisk, atRisk);
+}
+
+void TfrmPirupoMemo::sheetFilled(int offset)
+{
+    stack_.setPartial(offset, false);
+    // The slices were not edits; what the user typed meanwhile is.
+    if (!stack_.modified(offset))
+        sheet(offset)->document()->setModified(false);
+    else
+        timIdleSave_->start();
 }
 
 void TfrmPirupoMemo::sayTooLarge(const QString& path)
@@ -329,7 +342,8 @@ void TfrmPirupoMemo::sheetFocusIn(int offset)
         return;   // the window came back to the sheet that kept the focus
     stack_.focusEntered(offset);
     // A peek sheet of one-sheet view stays a glimpse: a click there pages.
-    if (stack_.partial(offset) && (offset == 0 || sheetCount() > 1))
+    if (stack_.partial(offset) && (offset == 0 || sheetCount() > 1) &&
+        !filler_->filling(sheet(offset)))
         loadWholeMemo(offset);
     showPageNumber(stack_.currentEntry());
     placeSheetButtons();

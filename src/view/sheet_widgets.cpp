@@ -2,6 +2,7 @@
 
 #include "platform/cp932.h"
 #include "view/paging_rules.h"
+#include "view/text_slices.h"
 
 #include <QApplication>
 #include <QInputMethodEvent>
@@ -9,6 +10,8 @@
 #include <QMouseEvent>
 #include <QMimeData>
 #include <QPainter>
+#include <QSignalBlocker>
+#include <QTextCursor>
 #include <QStyleOptionSlider>
 #include <QWheelEvent>
 
@@ -125,6 +128,74 @@ void SheetEdit::insertFromMimeData(const QMimeData* source)
     if (held != text)
         QApplication::beep();
     insertPlainText(held);
+}
+
+namespace {
+// A few milliseconds of text layout: the window answers between slices.
+constexpr qsizetype fillSliceChars = 32 * 1024;
+} // namespace
+
+SheetFiller::SheetFiller(QObject* parent) : QObject(parent)
+{
+    timer_.setInterval(0);
+    connect(&timer_, &QTimer::timeout, this, &SheetFiller::step);
+}
+
+void SheetFiller::start(SheetEdit* sheet, const QString& text)
+{
+    cancel();
+    sheet_ = sheet;
+    text_ = text;
+    done_ = sliceEnd(text_, 0, fillSliceChars);
+    sheet->setPlainText(text_.left(done_));
+    if (done_ == text_.size()) {
+        end();
+        return;
+    }
+    // The slices are not the user's edits: nothing to undo, and no change said.
+    sheet->document()->setUndoRedoEnabled(false);
+    timer_.start();
+}
+
+void SheetFiller::step()
+{
+    if (!sheet_) {
+        cancel();
+        return;
+    }
+    const qsizetype end = sliceEnd(text_, done_, fillSliceChars);
+    {
+        const QSignalBlocker quiet(sheet_.data());
+        QTextCursor cursor(sheet_->document());
+        cursor.movePosition(QTextCursor::End);
+        cursor.insertText(text_.mid(done_, end - done_));
+    }
+    done_ = end;
+    if (done_ == text_.size())
+        this->end();
+}
+
+void SheetFiller::finish()
+{
+    while (sheet_ && timer_.isActive())
+        step();
+}
+
+void SheetFiller::cancel()
+{
+    timer_.stop();
+    if (sheet_)
+        sheet_->document()->setUndoRedoEnabled(true);
+    sheet_ = nullptr;
+    text_.clear();
+    done_ = 0;
+}
+
+void SheetFiller::end()
+{
+    const int offset = sheet_->offset();
+    cancel();
+    Q_EMIT filled(offset);
 }
 
 PageSlider::PageSlider(QWidget* parent) : QSlider(Qt::Vertical, parent) {}

@@ -5,7 +5,9 @@
 #include <QColor>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QSlider>
+#include <QTimer>
 #include <QWidget>
 
 class SheetEdit final : public QPlainTextEdit {
@@ -37,6 +39,36 @@ protected:
 private:
     int offset_;
     QColor paper_{Qt::white};
+};
+
+// Puts a long text into a sheet a slice at a time from the event loop: laying
+// out megabytes in one go would hold the window for most of a second. What
+// the user types meanwhile stays where it was typed; the rest goes in behind.
+class SheetFiller final : public QObject {
+    Q_OBJECT
+public:
+    explicit SheetFiller(QObject* parent = nullptr);
+
+    // Shows `text`'s first slice on `sheet` at once and queues the rest.
+    void start(SheetEdit* sheet, const QString& text);
+    bool filling(const SheetEdit* sheet) const { return sheet_ && sheet_ == sheet; }
+    // Puts the rest in now.
+    void finish();
+    // Stops where it is; the sheet keeps what it has.
+    void cancel();
+
+Q_SIGNALS:
+    // The whole text is on the sheet (not after a cancel).
+    void filled(int offset);
+
+private:
+    void step();
+    void end();
+
+    QPointer<SheetEdit> sheet_;
+    QString text_;
+    qsizetype done_ = 0;
+    QTimer timer_;
 };
 
 // The page slider; its ticks thin out for long stacks.

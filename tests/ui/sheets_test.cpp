@@ -581,11 +581,58 @@ TEST_F(Sheets, AHugeMemoShowsItsHeadAtOnceAndTheRestWhenTheUserGoesToIt)
     EXPECT_TRUE(window->saveSheet(0));
     EXPECT_EQ(readFile(memo("200001010000000.TXT")), onDisk);   // never cut short
 
+    // Going to it, the rest goes in a slice at a time: the user types at once,
+    // and the typing stays where it was typed.
     type(m, "先頭");
     EXPECT_FALSE(m->isReadOnly());
+    EXPECT_LT(m->toPlainText().size(), huge.size());
+    EXPECT_TRUE(m->toPlainText().startsWith(QStringLiteral("先頭") + huge.left(1000)));
+    EXPECT_TRUE(window->saveSheet(0));
+    EXPECT_EQ(readFile(memo("200001010000000.TXT")).size(), onDisk.size() + 4);   // saved whole
     EXPECT_EQ(m->toPlainText(), QStringLiteral("先頭") + huge);
-    window->saveSheet(0);
-    EXPECT_EQ(readFile(memo("200001010000000.TXT")).size(), onDisk.size() + 4);
+}
+
+TEST_F(Sheets, AHugeMemoGoingInIsNeverSavedShortAndItsSlicesCannotBeUndone)
+{
+    writeSettings(1);
+    QString huge;
+    for (int i = 0; huge.size() < 400000; ++i)
+        huge += QStringLiteral("%1 行目のとても長いメモ\n").arg(i);
+    writeMemo("200001010000000.TXT", huge);
+    writeMemo("200001010000010.TXT", "small");
+    ASSERT_EQ(start(), TfrmPirupoMemo::StartOutcome::Running);
+    const QByteArray onDisk = readFile(memo("200001010000000.TXT"));
+    QSlider* slider = control<QSlider>("barPosi");
+    QPlainTextEdit* m = sheet("memMemo0");
+
+    // Paging away before the rest is in: nothing written, the next memo shown.
+    slider->setFocus();
+    QApplication::processEvents();
+    slider->setValue(1);
+    m->setFocus();
+    QApplication::processEvents();
+    ASSERT_LT(m->toPlainText().size(), huge.size());
+    slider->setFocus();
+    slider->setValue(2);
+    EXPECT_EQ(m->toPlainText(), QStringLiteral("small"));
+    QTest::qWait(50);   // a stale slice would land now
+    EXPECT_EQ(m->toPlainText(), QStringLiteral("small"));
+    EXPECT_EQ(readFile(memo("200001010000000.TXT")), onDisk);
+
+    // Left alone, it comes in whole; undo has nothing of it to take back, and
+    // the sheet has nothing to save.
+    slider->setValue(1);
+    m->setFocus();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return m->toPlainText().size() == huge.size(); }, 10000));
+    EXPECT_EQ(m->toPlainText(), huge);
+    EXPECT_FALSE(m->document()->isUndoAvailable());
+    m->undo();
+    EXPECT_EQ(m->toPlainText(), huge);
+    EXPECT_TRUE(window->saveSheet(0));
+    EXPECT_EQ(readFile(memo("200001010000000.TXT")), onDisk);
+    typeText(m, "x");
+    EXPECT_TRUE(window->saveSheet(0));
+    EXPECT_EQ(readFile(memo("200001010000000.TXT")), "x" + onDisk);
 }
 
 TEST_F(Sheets, AMemoTooLargeToEditShowsOnlyItsHeadAndSaysSoOnce)

@@ -1,4 +1,5 @@
 #include "view/paging_rules.h"
+#include "view/text_slices.h"
 #include "view/scroll_animation.h"
 
 #include <gtest/gtest.h>
@@ -119,3 +120,43 @@ INSTANTIATE_TEST_SUITE_P(
                     PieceCase{"14 rows above the top", 0, -14, 354, 485, {0, 14, 0, 0, 354, 471}},
                     PieceCase{"clipped at the left", 5, 0, 354, 100, {0, 0, 5, 0, 349, 100}},
                     PieceCase{"wholly below", 0, 900, 354, 100, {}}));
+
+// Slices of a long text end after a line break where they can, never inside a
+// surrogate pair, and always make progress.
+TEST(TextSlices, EndAfterALineBreakOrAtTheLimitButNeverInsideACharacter)
+{
+    const QString face = QString::fromUtf16(u"😀");   // two UTF-16 units
+    struct Case {
+        const char* what;
+        QString text;
+        qsizetype from, maxChars, expected;
+    };
+    const Case cases[] = {
+        {"the rest fits", QStringLiteral("ab\ncd"), 0, 5, 5},
+        {"after the last line break within the limit", QStringLiteral("ab\ncd\nef\ngh"), 0, 7, 6},
+        {"a line break just inside the limit", QStringLiteral("abc\ndef"), 0, 4, 4},
+        {"from the middle", QStringLiteral("ab\ncd\nef\ngh"), 3, 5, 6},
+        {"a line longer than a slice", QStringLiteral("abcdefgh"), 0, 3, 3},
+        {"a line break before the slice does not count", QStringLiteral("a\nbcdefg"), 2, 3, 5},
+        {"not inside a surrogate pair", QStringLiteral("ab") + face + QStringLiteral("cd"), 0, 3, 2},
+        {"a pair at the slice's start still moves on", face + face + face, 0, 1, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(sliceEnd(c.text, c.from, c.maxChars), c.expected);
+    }
+    // Slice after slice, the whole text and nothing else.
+    QString text;
+    for (int i = 0; i < 500; ++i)
+        text += (i % 7 == 0 ? face : QStringLiteral("行")) + (i % 13 == 0 ? QStringLiteral("\n") : QString());
+    QString joined;
+    for (qsizetype from = 0; from < text.size();) {
+        const qsizetype end = sliceEnd(text, from, 10);
+        ASSERT_GT(end, from);
+        ASSERT_LE(end - from, 10);
+        ASSERT_FALSE(end < text.size() && text[end].isLowSurrogate() && end - from > 1);
+        joined += text.mid(from, end - from);
+        from = end;
+    }
+    EXPECT_EQ(joined, text);
+}
