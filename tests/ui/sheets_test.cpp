@@ -29,6 +29,16 @@ protected:
     {
         return QDir(home.memoFolder()).entryList(QDir::Files, QDir::Name);
     }
+    // A memo of about 400,000 characters, then a small one; the huge one's text.
+    QString writeHugeMemoBesideASmallOne()
+    {
+        QString huge;
+        for (int i = 0; huge.size() < 400000; ++i)
+            huge += QStringLiteral("%1 行目のとても長いメモ\n").arg(i);
+        writeMemo("200001010000000.TXT", huge);
+        writeMemo("200001010000010.TXT", "small");
+        return huge;
+    }
     void type(QWidget* w, const QString& text)
     {
         w->setFocus();
@@ -564,11 +574,7 @@ TEST_F(Sheets, TheLastFreePlaceBelowTheMemoLimitStillTakesANewMemo)
 TEST_F(Sheets, AHugeMemoShowsItsHeadAtOnceAndTheRestWhenTheUserGoesToIt)
 {
     writeSettings(3);
-    QString huge;
-    for (int i = 0; huge.size() < 400000; ++i)
-        huge += QStringLiteral("%1 行目のとても長いメモ\n").arg(i);
-    writeMemo("200001010000000.TXT", huge);
-    writeMemo("200001010000010.TXT", "small");
+    const QString huge = writeHugeMemoBesideASmallOne();
     ASSERT_EQ(start(), TfrmPirupoMemo::StartOutcome::Running);
     control<QSlider>("barPosi")->setFocus();   // paging with the slider
     QApplication::processEvents();
@@ -595,11 +601,7 @@ TEST_F(Sheets, AHugeMemoShowsItsHeadAtOnceAndTheRestWhenTheUserGoesToIt)
 TEST_F(Sheets, AHugeMemoGoingInIsNeverSavedShortAndItsSlicesCannotBeUndone)
 {
     writeSettings(1);
-    QString huge;
-    for (int i = 0; huge.size() < 400000; ++i)
-        huge += QStringLiteral("%1 行目のとても長いメモ\n").arg(i);
-    writeMemo("200001010000000.TXT", huge);
-    writeMemo("200001010000010.TXT", "small");
+    const QString huge = writeHugeMemoBesideASmallOne();
     ASSERT_EQ(start(), TfrmPirupoMemo::StartOutcome::Running);
     const QByteArray onDisk = readFile(memo("200001010000000.TXT"));
     QSlider* slider = control<QSlider>("barPosi");
