@@ -1,6 +1,9 @@
 #include "platform/cp932.h"
+#include "support/cp932_iconv_reference.h"
 
 #include <gtest/gtest.h>
+
+#include <random>
 
 namespace {
 
@@ -81,4 +84,45 @@ TEST(Cp932, HalfASurrogatePairIsOneUnholdableCharacterAndTakesNothingWithIt)
     const QString text = QString(QChar(0xD83D)) + QStringLiteral("\r\nA");
     EXPECT_EQ(cp932::encode(text, &lossless), QByteArray("?\r\nA"));
     EXPECT_FALSE(lossless);
+}
+
+// The codec's tables come from the C library's converter; they must convert
+// exactly as it does: every byte, every pair after a lead byte, every character
+// of the basic plane, and random mixtures with damage and surrogates.
+TEST(Cp932, ConvertsExactlyAsTheCLibrarysConverter)
+{
+    for (int b = 0; b < 256; ++b) {
+        const QByteArray one(1, static_cast<char>(b));
+        ASSERT_EQ(cp932::decode(one), cp932ref::decode(one)) << "byte " << b;
+        for (int t = 0; t < 256; ++t) {
+            const QByteArray pair = one + static_cast<char>(t) + 'a';
+            ASSERT_EQ(cp932::decode(pair), cp932ref::decode(pair)) << "bytes " << b << ' ' << t;
+        }
+    }
+    for (unsigned c = 0; c < 0x10000; ++c) {
+        const QString text = QString(QChar(static_cast<char16_t>(c))) + QLatin1Char('a');
+        bool lossless = true, referenceLossless = true;
+        ASSERT_EQ(cp932::encode(text, &lossless), cp932ref::encode(text, &referenceLossless)) << "U+" << c;
+        ASSERT_EQ(lossless, referenceLossless) << "U+" << c;
+    }
+    std::mt19937 random(932);
+    for (int round = 0; round < 2000; ++round) {
+        QByteArray bytes(static_cast<qsizetype>(random() % 64), '\0');
+        for (char& b : bytes)
+            b = static_cast<char>(random() % 4 == 0 ? 0x81 + random() % 0x7C : random() % 256);
+        ASSERT_EQ(cp932::decode(bytes), cp932ref::decode(bytes)) << bytes.toHex().constData();
+        QString text;
+        for (int i = static_cast<int>(random() % 32); i > 0; --i) {
+            const unsigned pick = random() % 8;
+            if (pick == 0)
+                text += QChar(static_cast<char16_t>(0xD800 + random() % 0x800));   // any surrogate, alone
+            else if (pick == 1)
+                text += QString::fromUcs4(U"\U0001F600");
+            else
+                text += QChar(static_cast<char16_t>(random() % 0x10000));
+        }
+        bool lossless = true, referenceLossless = true;
+        ASSERT_EQ(cp932::encode(text, &lossless), cp932ref::encode(text, &referenceLossless));
+        ASSERT_EQ(lossless, referenceLossless);
+    }
 }

@@ -1,83 +1,77 @@
-// CP932 through glibc iconv.
+// CP932 by tables made at build time from the C library's converter
+// (tools/cp932_tablegen.cpp): the same results as iconv, without loading its
+// modules or taking a lock, and several times faster on big memos.
 #include "platform/cp932.h"
 
-#include <cerrno>
-#include <iconv.h>
-#include <mutex>
+#include <cstdint>
 
 namespace cp932 {
 
 namespace {
+#include "cp932_tables.inc"
 
-// iconv descriptors are not thread-safe; the advert thread decodes too.
-struct Converter {
-    iconv_t cd;
-    std::mutex lock;
-    Converter(const char* to, const char* from) : cd(iconv_open(to, from)) {}
-    ~Converter() { if (cd != reinterpret_cast<iconv_t>(-1)) iconv_close(cd); }
-};
-
-Converter& toUnicode() { static Converter c("UTF-16LE", "CP932"); return c; }
-Converter& fromUnicode() { static Converter c("CP932", "UTF-16LE"); return c; }
-
+constexpr std::uint8_t invalidByte = 0, characterByte = 1, leadByte = 2;
+constexpr std::uint16_t notEncodable = 0xFFFF;
 } // namespace
 
 QString decode(const QByteArray& bytes)
 {
-    Converter& c = toUnicode();
-    std::lock_guard guard(c.lock);
-    QString out;
-    out.reserve(bytes.size());
-    iconv(c.cd, nullptr, nullptr, nullptr, nullptr);
-    char* in = const_cast<char*>(bytes.constData());
-    size_t inLeft = static_cast<size_t>(bytes.size());
-    char buffer[8192];
-    while (inLeft > 0) {
-        char* outPtr = buffer;
-        size_t outLeft = sizeof buffer;
-        const size_t r = iconv(c.cd, &in, &inLeft, &outPtr, &outLeft);
-        out.append(reinterpret_cast<const QChar*>(buffer), (sizeof buffer - outLeft) / 2);
-        if (r == static_cast<size_t>(-1) && errno != E2BIG) {
-            // EILSEQ or EINVAL: one bad byte becomes one replacement character.
-            out.append(QChar(QChar::ReplacementCharacter));
-            ++in;
-            --inLeft;
-            iconv(c.cd, nullptr, nullptr, nullptr, nullptr);
+    QString out(bytes.size(), Qt::Uninitialized);
+    QChar* to = out.data();
+    const auto* in = reinterpret_cast<const unsigned char*>(bytes.constData());
+    const qsizetype n = bytes.size();
+    qsizetype written = 0;
+    for (qsizetype i = 0; i < n;) {
+        const unsigned char b = in[i];
+        std::uint16_t unit = QChar::ReplacementCharacter;
+        qsizetype used = 1;   // a bad byte becomes one replacement character
+        if (byteKind[b] == characterByte) {
+            unit = singleByte[b];
+        } else if (byteKind[b] == leadByte && i + 1 < n) {
+            const std::uint16_t pair = pairs[leadIndex[b] * 256 + in[i + 1]];
+            if (pair != 0) {
+                unit = pair;
+                used = 2;
+            }
         }
+        to[written++] = QChar(unit);
+        i += used;
     }
+    out.truncate(written);
     return out;
 }
 
 QByteArray encode(const QString& text, bool* lossless)
 {
-    Converter& c = fromUnicode();
-    std::lock_guard guard(c.lock);
     if (lossless)
         *lossless = true;
-    QByteArray out;
-    out.reserve(text.size() * 2);
-    iconv(c.cd, nullptr, nullptr, nullptr, nullptr);
-    char* in = reinterpret_cast<char*>(const_cast<QChar*>(text.constData()));
-    size_t inLeft = static_cast<size_t>(text.size()) * 2;
-    char buffer[8192];
-    while (inLeft > 0) {
-        char* outPtr = buffer;
-        size_t outLeft = sizeof buffer;
-        const size_t r = iconv(c.cd, &in, &inLeft, &outPtr, &outLeft);
-        out.append(buffer, static_cast<qsizetype>(sizeof buffer - outLeft));
-        if (r == static_cast<size_t>(-1) && errno != E2BIG) {
-            // Skip one whole character: a surrogate pair counts as one.
-            const QChar* at = reinterpret_cast<const QChar*>(in);
-            const size_t units =
-                (at[0].isHighSurrogate() && inLeft >= 4 && at[1].isLowSurrogate()) ? 4 : 2;
-            in += units;
-            inLeft -= units;
-            out.append('?');
+    QByteArray out(text.size() * 2, Qt::Uninitialized);
+    char* to = out.data();
+    qsizetype written = 0;
+    const QChar* in = text.constData();
+    const qsizetype n = text.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const QChar c = in[i];
+        std::uint16_t code = notEncodable;
+        if (c.isSurrogate()) {
+            // A pair is one character, and CP932 holds none beyond the basic plane.
+            if (c.isHighSurrogate() && i + 1 < n && in[i + 1].isLowSurrogate())
+                ++i;
+        } else {
+            code = encoded[c.unicode()];
+        }
+        if (code == notEncodable) {
+            to[written++] = '?';
             if (lossless)
                 *lossless = false;
-            iconv(c.cd, nullptr, nullptr, nullptr, nullptr);
+        } else if (code < 0x100) {
+            to[written++] = static_cast<char>(code);
+        } else {
+            to[written++] = static_cast<char>(code >> 8);
+            to[written++] = static_cast<char>(code & 0xFF);
         }
     }
+    out.truncate(written);
     return out;
 }
 
