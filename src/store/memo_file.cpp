@@ -15,13 +15,63 @@ namespace memofile {
 // ---------------------------------------------------------------------------
 // Text <-> bytes
 
+namespace {
+
+// Each CR LF, lone CR and lone LF of `text` as one LF, in one pass in place
+// (replacing one pattern after another moves the text's tail once per batch
+// of matches: seconds of copying for a memo of megabytes).
+void settleBreaksToLf(QString& text)
+{
+    QChar* d = text.data();
+    const qsizetype n = text.size();
+    qsizetype w = 0;
+    for (qsizetype r = 0; r < n; ++r) {
+        QChar c = d[r];
+        if (c == u'\r') {
+            if (r + 1 < n && d[r + 1] == u'\n')
+                ++r;
+            c = u'\n';
+        }
+        d[w++] = c;
+    }
+    text.truncate(w);
+}
+
+// `bytes` with each CR LF, lone CR and lone LF written as CR LF.
+QByteArray withCrLfBreaks(const QByteArray& bytes)
+{
+    QByteArray out;
+    out.reserve(bytes.size() + bytes.count('\n') + bytes.count('\r'));
+    const char* d = bytes.constData();
+    const qsizetype n = bytes.size();
+    for (qsizetype r = 0; r < n; ++r) {
+        const char c = d[r];
+        if (c == '\r' || c == '\n') {
+            if (c == '\r' && r + 1 < n && d[r + 1] == '\n')
+                ++r;
+            out.append("\r\n", 2);
+        } else {
+            out.append(c);
+        }
+    }
+    return out;
+}
+
+// savesUnchanged() with `bytes` already decoded into `text`.
+bool keepsBytes(const QByteArray& bytes, const QString& text)
+{
+    // CP932 trail bytes are never CR or LF, so breaks can be settled bytewise.
+    return !bytes.contains('\0') && encodeMemo(text) == withCrLfBreaks(bytes);
+}
+
+} // namespace
+
 QString decodeMemo(const QByteArray& bytes)
 {
     const qsizetype nul = bytes.indexOf('\0');
     QString text = cp932::decode(nul < 0 ? bytes : bytes.left(nul));
     // CP932 trail bytes are never CR or LF, so breaks can be settled after decoding.
-    text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    settleBreaksToLf(text);
     return text;
 }
 
@@ -62,14 +112,7 @@ QByteArray encodeMemo(const QString& text, bool* lossless)
 
 bool savesUnchanged(const QByteArray& bytes)
 {
-    if (bytes.contains('\0'))
-        return false;
-    // CP932 trail bytes are never CR or LF, so breaks can be settled bytewise.
-    QByteArray written = bytes;
-    written.replace("\r\n", "\n");
-    written.replace('\r', '\n');
-    written.replace("\n", "\r\n");
-    return encodeMemo(decodeMemo(bytes)) == written;
+    return keepsBytes(bytes, decodeMemo(bytes));
 }
 
 QString memoFileName(const QDateTime& localTime)
@@ -90,7 +133,7 @@ bool loadMemo(const QString& path, QString& text, bool* unchanged)
         return false;
     text = decodeMemo(bytes);
     if (unchanged)
-        *unchanged = savesUnchanged(bytes);
+        *unchanged = keepsBytes(bytes, text);
     return true;
 }
 
@@ -113,7 +156,7 @@ bool loadMemoBeginning(const QString& path, qint64 maxBytes, QString& text, bool
     }
     text = decodeMemo(bytes);
     if (unchanged)
-        *unchanged = savesUnchanged(bytes);
+        *unchanged = keepsBytes(bytes, text);
     return true;
 }
 
