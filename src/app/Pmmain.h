@@ -13,8 +13,8 @@
 #include "platform/window_frame.h"
 #include "store/change_watch.h"
 #include "store/rescued_memos.h"
-#include "view/sheet_layout.h"
 #include "store/folder_prescan.h"
+#include "view/sheet_layout.h"
 #include "view/sheet_stack.h"
 #include "view/wheel_routing.h"
 

@@ -1,7 +1,5 @@
 #include "app/info_record.h"
 
-#include "platform/regular_file.h"
-
 #include <QFileInfo>
 
 #include "platform/cp932.h"
@@ -172,7 +170,7 @@ bool InfoRecord::upgrade()
 QString memoFolderOf(const InfoRecord& record, const QString& defaultMemoFolder)
 {
     if (record.fieldText(InfoRecord::folderOffset, InfoRecord::folderSize) ==
-        cp932::encode(defaultMemoFolder))
+        folderBytes(defaultMemoFolder))
         return defaultMemoFolder;
     return record.toSettings().memoFolder;
 }

@@ -7,7 +7,6 @@
 #include "app/settings_panel.h"
 #include "app/window_placement.h"
 #include "advert/advert_banner.h"
-#include "platform/cp932.h"
 #include "platform/platform_services.h"
 #include "platform/screens.h"
 #include "platform/single_instance.h"

@@ -19,7 +19,7 @@ namespace {
 
 // Each CR LF, lone CR and lone LF of `text` as one LF, in one pass in place
 // (replacing one pattern after another moves the text's tail once per batch
-// of matches: seconds of copying for a memo of megabytes).
+// of matches: tens of milliseconds of copying for a memo of megabytes).
 void settleBreaksToLf(QString& text)
 {
     QChar* d = text.data();

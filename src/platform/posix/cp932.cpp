@@ -10,7 +10,8 @@ namespace cp932 {
 namespace {
 #include "cp932_tables.inc"
 
-constexpr std::uint8_t invalidByte = 0, characterByte = 1, leadByte = 2;
+// byteKind: 0 for a byte that is no character alone or as a lead.
+constexpr std::uint8_t characterByte = 1, leadByte = 2;
 constexpr std::uint16_t notEncodable = 0xFFFF;
 } // namespace
 
