@@ -1,5 +1,5 @@
 // Filling the sheets and changing the page with a real main window, offscreen.
-#include "app/Pmmain.h"
+#include "window/Pmmain.h"
 #include "app/app_folders.h"
 #include "platform/cp932.h"
 #include "platform/platform_services.h"

@@ -16,6 +16,7 @@
 #include <QWheelEvent>
 
 #include <algorithm>
+#include <cstdlib>
 
 SheetEdit::SheetEdit(int offset, bool editable, QWidget* parent)
     : QPlainTextEdit(parent), offset_(offset)
@@ -238,12 +239,9 @@ void PageSlider::paintEvent(QPaintEvent*)
 void PageSlider::wheelEvent(QWheelEvent* event)
 {
     event->accept();
-    wheelRemainder_ += event->angleDelta().y();
-    while (wheelRemainder_ >= 120 || wheelRemainder_ <= -120) {
-        const bool down = wheelRemainder_ < 0;   // towards the newest memo
-        wheelRemainder_ += down ? 120 : -120;
-        triggerAction(down ? SliderSingleStepAdd : SliderSingleStepSub);
-    }
+    const int notches = notches_.take(event->angleDelta().y());
+    for (int i = 0; i < std::abs(notches); ++i)
+        triggerAction(notches > 0 ? SliderSingleStepAdd : SliderSingleStepSub);   // > 0: towards the newest memo
 }
 
 void PageSlider::keyPressEvent(QKeyEvent* event)
@@ -292,26 +290,3 @@ void ShadowShape::mousePressEvent(QMouseEvent* event)
         Q_EMIT pressed();
 }
 
-void SearchBox::focusInEvent(QFocusEvent* event)
-{
-    QLineEdit::focusInEvent(event);
-    if (event->reason() != Qt::ActiveWindowFocusReason && event->reason() != Qt::PopupFocusReason)
-        Q_EMIT focusEntered();
-}
-
-void SearchBox::focusOutEvent(QFocusEvent* event)
-{
-    QLineEdit::focusOutEvent(event);
-    if (event->reason() != Qt::ActiveWindowFocusReason && event->reason() != Qt::PopupFocusReason)
-        Q_EMIT focusLeft();
-}
-
-void SearchBox::keyPressEvent(QKeyEvent* event)
-{
-    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
-        event->accept();
-        Q_EMIT escapePressed();
-        return;
-    }
-    QLineEdit::keyPressEvent(event);
-}

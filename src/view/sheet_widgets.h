@@ -2,8 +2,9 @@
 // The painted parts of a sheet: the paper (a frameless plain-text edit) and its
 // drop shadow.
 
+#include "view/wheel_routing.h"
+
 #include <QColor>
-#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QSlider>
@@ -85,7 +86,7 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
-    int wheelRemainder_ = 0;
+    NotchCounter notches_;
 };
 
 class ShadowShape final : public QWidget {
@@ -107,20 +108,3 @@ private:
     QColor brush_{0x55, 0x55, 0x55};
 };
 
-// The search box: tells the window when it gains and loses the focus within
-// the window, and when Escape asks to go back to the sheet.
-class SearchBox final : public QLineEdit {
-    Q_OBJECT
-public:
-    using QLineEdit::QLineEdit;
-
-Q_SIGNALS:
-    void focusEntered();
-    void focusLeft();
-    void escapePressed();
-
-protected:
-    void focusInEvent(QFocusEvent* event) override;
-    void focusOutEvent(QFocusEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
-};

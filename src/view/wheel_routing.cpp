@@ -1,16 +1,25 @@
 #include "view/wheel_routing.h"
 
+#include <cstdlib>
+
+int NotchCounter::take(int angleDeltaY)
+{
+    remainder_ += angleDeltaY;
+    const int notches = remainder_ / wheelNotch;
+    remainder_ -= notches * wheelNotch;
+    return -notches;
+}
+
 WheelAction WheelRouter::route(int angleDeltaY, const WheelContext& c)
 {
     WheelAction action;
     action.sheetOffset = c.sheetOffset;
     if (c.settingsOpen)
         return action;
-    remainder_ += angleDeltaY;
+    const int notches = notches_.take(angleDeltaY);
     bool sliderFocused = c.sliderFocused;
-    while (remainder_ >= wheelNotch || remainder_ <= -wheelNotch) {
-        const bool down = remainder_ < 0;
-        remainder_ += down ? wheelNotch : -wheelNotch;
+    for (int i = 0; i < std::abs(notches); ++i) {
+        const bool down = notches > 0;
         switch (c.over) {
         case WheelOver::Nothing:
             break;

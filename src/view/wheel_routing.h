@@ -28,10 +28,20 @@ inline constexpr int wheelNotch = 120;
 inline constexpr int wheelScrollLines = 3;
 
 // Keeps the part of a notch that high-resolution wheels deliver in pieces.
+class NotchCounter {
+public:
+    // Whole notches turned so far: > 0 towards the user (down the stack,
+    // towards the newest memo), < 0 away; what is left of a notch is kept.
+    int take(int angleDeltaY);
+
+private:
+    int remainder_ = 0;
+};
+
 class WheelRouter {
 public:
     WheelAction route(int angleDeltaY, const WheelContext& context);
 
 private:
-    int remainder_ = 0;
+    NotchCounter notches_;
 };

@@ -2,7 +2,7 @@
 // Builds a real main window in a temporary HOME, offscreen, with a scripted
 // prompter and a fixed clock.
 
-#include "app/Pmmain.h"
+#include "window/Pmmain.h"
 #include "app/app_folders.h"
 #include "platform/platform_services.h"
 #include "support/faulty_file_ops.h"

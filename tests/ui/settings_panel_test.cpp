@@ -1,6 +1,6 @@
 // The settings panel widget on its own: what it shows, what it gives back,
 // where its controls sit, and the memo folder chooser.
-#include "app/settings_panel.h"
+#include "window/settings_panel.h"
 #include "support/temp_home.h"
 
 #include <QApplication>

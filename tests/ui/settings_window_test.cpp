@@ -1,6 +1,6 @@
 // The settings panel over the real main window: open, OK, Cancel, folder choice.
 #include "support/window_fixture.h"
-#include "app/settings_panel.h"
+#include "window/settings_panel.h"
 
 #include <QCheckBox>
 #include <QComboBox>

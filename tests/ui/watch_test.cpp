@@ -333,7 +333,11 @@ TEST_P(SaveAfterOutsideChange, AsksInsteadOfWriting)
     }
     prompter.verify();
     EXPECT_EQ(readFile(memo(nameA)), "outside");
-    if (GetParam() != SavePoint::Close) {
+    if (GetParam() == SavePoint::PageChange) {
+        // The page change the question interrupted happens after the answer.
+        EXPECT_EQ(window->position(), 2);
+        EXPECT_EQ(sheet("memMemo0")->toPlainText(), "beta");
+    } else if (GetParam() != SavePoint::Close) {
         EXPECT_EQ(sheet("memMemo0")->toPlainText(), "outside");
     }
     EXPECT_EQ(readFile(memo(nameB)), "beta");

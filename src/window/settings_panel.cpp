@@ -1,6 +1,6 @@
-#include "app/settings_panel.h"
+#include "window/settings_panel.h"
 
-#include "app/form_font.h"
+#include "window/form_font.h"
 
 #include <QApplication>
 #include <QButtonGroup>

@@ -1,4 +1,4 @@
-#include "app/Pmmain.h"
+#include "window/Pmmain.h"
 #include "app/app_folders.h"
 #include "app/command_line.h"
 #include "app/launch_decision.h"

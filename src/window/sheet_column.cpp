@@ -1,0 +1,600 @@
+#include "window/sheet_column.h"
+
+#include "platform/file_times.h"
+#include "platform/platform_services.h"
+#include "store/memo_file.h"
+#include "view/sheet_rules.h"
+#include "view/sheet_widgets.h"
+#include "window/pictures.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLoggingCategory>
+#include <QScrollBar>
+#include <QThread>
+#include <QToolButton>
+
+Q_LOGGING_CATEGORY(sheetsLog, "pirupomemo.sheets", QtWarningMsg)
+
+using interaction::Action;
+using interaction::Step;
+using interaction::Verdict;
+
+namespace {
+const char* const slotNames[slotCount] = {"M2", "M1", "0", "P1", "P2"};
+const QColor sheetWhite(0xFF, 0xFF, 0xFF);
+const QColor sheetFocused(0xFF, 0xFF, 0xC0);   // 0xC0FFFF as BGR
+
+QRect toRect(const SheetRect& r) { return {r.left, r.top, r.width, r.height}; }
+
+// The animation's frame pause: paint, then wait without letting input through.
+void animationPause(QWidget* window)
+{
+    window->repaint();
+    QThread::msleep(10);
+}
+} // namespace
+
+SheetColumn::SheetColumn(WindowState& state, Questions& questions, QWidget* window)
+    : QObject(window), state_(state), questions_(questions), window_(window)
+{
+    setObjectName(QStringLiteral("sheetColumn"));
+    build(window);
+}
+
+void SheetColumn::build(QWidget* window)
+{
+    // Shadows first, so every sheet paints over its own shadow.
+    for (int k = -2; k <= 2; ++k) {
+        const size_t s = static_cast<size_t>(slotIndex(k));
+        auto* shape = new ShadowShape(window);
+        shape->setObjectName(QStringLiteral("shpMemo") + QLatin1String(slotNames[s]));
+        shp_[s] = shape;
+        if (k != 0)
+            connect(shape, &ShadowShape::pressed, this, [this, k] { Q_EMIT neighbourClicked(k); });
+    }
+    for (int k = -2; k <= 2; ++k) {
+        const size_t s = static_cast<size_t>(slotIndex(k));
+        const bool editable = k >= -1 && k <= 1;
+        auto* edit = new SheetEdit(k, editable, window);
+        edit->setObjectName(QStringLiteral("memMemo") + QLatin1String(slotNames[s]));
+        edit->move(memoLeft, 0);
+        mem_[s] = edit;
+        if (k != 0)
+            connect(edit, &SheetEdit::clicked, this, [this](int o) { Q_EMIT neighbourClicked(o); });
+        if (editable) {
+            connect(edit, &QPlainTextEdit::textChanged, this, [this, k] { textChanged(k); });
+            connect(edit, &SheetEdit::focusEntered, this, [this](int o) { focusIn(o); });
+            connect(edit, &SheetEdit::focusLeft, this, [this](int o) { focusOut(o); });
+            connect(edit, &SheetEdit::windowLeft, this, [this](int o) { windowLeft(o); });
+            connect(edit, &SheetEdit::editRefused, this, [this](int o) { editRefused(o); });
+        }
+    }
+    for (int k = -2; k <= 2; ++k) {
+        const size_t s = static_cast<size_t>(slotIndex(k));
+        auto* label = new QLabel(window);
+        if (k < 0)
+            label->setCursor(Qt::ArrowCursor);
+        label->setObjectName(QStringLiteral("labDate") + QLatin1String(slotNames[s]));
+        label->setTextFormat(Qt::PlainText);
+        label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        label->setAttribute(Qt::WA_TranslucentBackground);
+        QPalette lp = label->palette();
+        lp.setColor(QPalette::WindowText, Qt::white);
+        label->setPalette(lp);
+        labDate_[s] = label;
+    }
+    btnCamera_ = makeToolButton(window, "btnCamera", "camera");
+    btnPrint_ = makeToolButton(window, "btnPrint", "print");
+    btnDelete_ = makeToolButton(window, "btnDelete", "delete");
+    for (QToolButton* b : {btnCamera_, btnPrint_, btnDelete_}) {
+        b->resize(sheetButtonWidth, sheetButtonHeight);
+        b->setIconSize(QSize(16, 16));
+    }
+    connect(btnDelete_, &QToolButton::clicked, this, &SheetColumn::deleteClicked);
+    connect(btnPrint_, &QToolButton::clicked, this, &SheetColumn::printClicked);
+    connect(btnCamera_, &QToolButton::clicked, this, &SheetColumn::cameraClicked);
+
+    filler_ = new SheetFiller(this);
+    connect(filler_, &SheetFiller::filled, this, [this](int offset) { filled(offset); });
+}
+
+void SheetColumn::setFonts(const QFont& sheetFont, const QFont& labelFont)
+{
+    for (SheetEdit* m : mem_)
+        m->setFont(sheetFont);
+    for (QLabel* l : labDate_)
+        l->setFont(labelFont);
+}
+
+void SheetColumn::setFontSize(int points)
+{
+    for (SheetEdit* m : mem_) {
+        QFont f = m->font();
+        f.setPointSize(points);
+        m->setFont(f);
+    }
+}
+
+void SheetColumn::setAccessibleNames()
+{
+    btnCamera_->setToolTip(QStringLiteral("zavev"));
+    btnPrint_->setToolTip(QStringLiteral("印刷"));
+    btnDelete_->setToolTip(QStringLiteral("削除"));
+    // Screen readers name the controls that show only an icon or a sheet.
+    static const char* const sheetNames[slotCount] = {"前々のメモ", "前のメモ", "メモ", "次のメモ",
+                                                      "次々のメモ"};
+    for (size_t s = 0; s < mem_.size(); ++s)
+        mem_[s]->setAccessibleName(QString::fromUtf8(sheetNames[s]));
+    btnCamera_->setAccessibleName(QStringLiteral("zavev"));
+    btnPrint_->setAccessibleName(QStringLiteral("印刷"));
+    btnDelete_->setAccessibleName(QStringLiteral("削除"));
+}
+
+void SheetColumn::layout(int clientHeight, int frameWidth)
+{
+    for (QToolButton* b : {btnCamera_, btnPrint_, btnDelete_})
+        b->move(frameWidth - 80, b->y());
+    layout_ = ::layoutSheets(clientHeight, frameWidth, state_.sheetCount());
+    for (int s = 0; s < slotCount; ++s) {
+        const SlotGeometry& g = layout_.slots[static_cast<size_t>(s)];
+        mem_[static_cast<size_t>(s)]->setGeometry(toRect(g.memo));
+        shp_[static_cast<size_t>(s)]->setGeometry(toRect(g.shadow));
+        labDate_[static_cast<size_t>(s)]->setGeometry(toRect(g.dateLabel));
+    }
+    placeSheetButtons();
+}
+
+void SheetColumn::placeSheetButtons()
+{
+    const auto tops =
+        ::placeSheetButtons(layout_, state_.stack.currentSlot(), btnDelete_->height());
+    if (!tops)
+        return;
+    btnDelete_->move(btnDelete_->x(), tops->erase);
+    btnPrint_->move(btnPrint_->x(), tops->print);
+    btnCamera_->move(btnCamera_->x(), tops->camera);
+}
+
+void SheetColumn::updateVisibility()
+{
+    const SheetVisibility v =
+        sheetVisibility(state_.sheetCount(), state_.stack.pageCount(), state_.stack.position());
+    for (int s = 0; s < slotCount; ++s) {
+        const size_t i = static_cast<size_t>(s);
+        if (v.slot[i] != Visibility::Keep) {
+            const bool show = v.slot[i] == Visibility::Show;
+            mem_[i]->setVisible(show);
+            shp_[i]->setVisible(show);
+        }
+        if (v.label[i] != Visibility::Keep)
+            labDate_[i]->setVisible(v.label[i] == Visibility::Show);
+    }
+}
+
+void SheetColumn::load()
+{
+    SheetStack& stack = state_.stack;
+    const int pageCount = stack.pageCount();
+    const int position = stack.position();
+    const SheetLoadPlan plan =
+        planSheetLoad(state_.sheetCount(), pageCount, position,
+                      [&](int entry) { return stack.memos().isBlank(entry, pageCount); });
+    // Every sheet gets its text anew.
+    filler_->cancel();
+    // Text kept elsewhere is no longer on any sheet: its copies stay.
+    rescuedCopies_.forgetAll();
+    QStringList unreadable, atRisk;
+    QString tooLarge;
+    {
+        // Text changes while the sheets fill are not edits.
+        const interaction::InteractionState::Scope loading(state_.interaction, Step::Loading);
+        for (int k = -2; k <= 2; ++k) {
+            const size_t s = static_cast<size_t>(slotIndex(k));
+            const std::optional<bool> wanted = plan.load[s];
+            if (!wanted)
+                continue;
+            SheetEdit* m = mem_[s];
+            const bool editable = k >= -1 && k <= 1;
+            if (!*wanted) {
+                m->clear();
+                if (editable) {
+                    m->setReadOnly(false);
+                    stack.setPartial(k, false);
+                    stack.setGuarded(k, false);
+                }
+                continue;
+            }
+            const MemoEntry& entry = stack.memos()[position + k];
+            // Sheets that only peek in never need a huge memo whole: its first
+            // lines are all they show, and they are never edited. A full sheet
+            // takes a huge memo whole when the user goes to it.
+            const bool lookOnly = sheetrules::lookOnly(k, state_.sheetCount());
+            const sheetrules::LoadChoice choice = sheetrules::chooseLoad(
+                lookOnly, stack.focusedSlot() == k, QFileInfo(entry.path).size());
+            if (choice.tooLarge)
+                tooLarge = entry.path;
+            QString text;
+            bool truncated = false;
+            bool unchanged = true;
+            // Only a sheet that can be edited needs to know whether saving keeps its bytes.
+            bool* keeps = editable ? &unchanged : nullptr;
+            const bool ok = choice.whole
+                                ? memofile::loadMemo(entry.path, text, keeps)
+                                : memofile::loadMemoBeginning(entry.path, sheetrules::peekSheetBytes,
+                                                              text, truncated, keeps);
+            if (editable) {
+                stack.setPartial(k, ok && truncated);
+                stack.setGuarded(k, false);
+            }
+            if (!ok) {
+                // Never let a sheet over an unreadable file be saved: that would replace it.
+                m->clear();
+                if (editable)
+                    m->setReadOnly(true);
+                if (state_.said.first(Prompt::LoadFailed, entry.path))
+                    unreadable << QDir::toNativeSeparators(entry.path);
+            } else {
+                m->setPlainText(text);
+                if (editable)
+                    guardSheet(k, entry.path, truncated, unchanged, !lookOnly, atRisk);
+            }
+            labDate_[s]->setText(formatDateLabel(entry));
+        }
+        stack.clearModified();
+    }
+    if (!unreadable.isEmpty())
+        questions_.ask(Prompt::LoadFailed, {unreadable.join(QStringLiteral("\r\n"))});
+    if (!atRisk.isEmpty())
+        questions_.ask(Prompt::MemoBytesAtRisk, {atRisk.join(QStringLiteral("\r\n"))});
+    if (!tooLarge.isEmpty())
+        sayTooLarge(tooLarge);
+}
+
+bool SheetColumn::saveSheet(int offset)
+{
+    SheetStack& stack = state_.stack;
+    for (;;) {
+        sheetrules::SaveFacts facts;
+        facts.modified = stack.modified(offset);
+        facts.filling = filler_->filling(sheet(offset));
+        facts.partial = stack.partial(offset);
+        facts.documentModified = sheet(offset)->document()->isModified();
+        facts.blank = stack.isBlankAt(offset);
+        const auto fileChanged = [&] {
+            return changewatch::examineEditedFile(stack.memos()[stack.entryAt(offset)],
+                                                  state_.watch.creationIndex()) !=
+                   changewatch::EditedFile::Unchanged;
+        };
+        switch (sheetrules::saveStep(facts, fileChanged)) {
+        case sheetrules::SaveStep::FinishFilling:
+            filler_->finish();
+            continue;
+        case sheetrules::SaveStep::Nothing:
+            return true;
+        case sheetrules::SaveStep::Unmodify:
+            stack.setModified(offset, false);
+            return true;
+        case sheetrules::SaveStep::BlankSheet:
+            return saveBlankSheet(offset);
+        case sheetrules::SaveStep::OutsideChange:
+            return outsideChange ? outsideChange(offset) : false;
+        case sheetrules::SaveStep::Write:
+            return writeSheet(offset);
+        }
+    }
+}
+
+bool SheetColumn::saveAll()
+{
+    bool saved = true;
+    for (int offset : {-1, 0, 1})
+        saved = saveSheet(offset) && saved;
+    return saved;
+}
+
+void SheetColumn::finishFilling()
+{
+    filler_->finish();
+}
+
+bool SheetColumn::saveBlankSheet(int offset)
+{
+    // Text on the blank sheet whose file could not be made yet: try again now.
+    if (state_.stack.isNewMemoSheet(offset) && newMemoFailed_ &&
+        !sheet(offset)->toPlainText().isEmpty())
+        return startNewMemo(offset);
+    state_.stack.setModified(offset, false);
+    return true;
+}
+
+bool SheetColumn::writeSheet(int offset)
+{
+    SheetStack& stack = state_.stack;
+    if (!stack.modified(offset))
+        return true;
+    if (stack.isBlankAt(offset))
+        return saveBlankSheet(offset);
+    const interaction::InteractionState::Scope saving(state_.interaction, Step::Save);
+    MemoEntry& entry = stack.memos()[stack.entryAt(offset)];
+    const QByteArray bytes = memofile::encodeMemo(sheet(offset)->toPlainText());
+    FileOps& ops = *state_.deps.fileOps;
+    const memofile::WriteResult result =
+        QFileInfo::exists(entry.path)
+            ? memofile::writeMemo(ops, state_.deps.folders.dataFolder, entry.path, bytes)
+            : memofile::createMemo(ops, entry.path, bytes);
+    if (!result.ok()) {
+        // The message names what could not be written: the memo, or the
+        // folder of its save journal.
+        return keepElsewhere(offset, entry.path, result.where.isEmpty() ? entry.path : result.where,
+                             describe(result.error));
+    }
+    rescuedCopies_.release(ops, entry.path);
+    stack.setModified(offset, false);
+    sheet(offset)->document()->setModified(false);
+    refreshDateLabel(offset, entry);
+    return true;
+}
+
+bool SheetColumn::keepElsewhere(int offset, const QString& memoPath, const QString& where,
+                                const QString& detail)
+{
+    // The sheet stays modified: the next save point tries its file again.
+    const QByteArray bytes = memofile::encodeMemo(sheet(offset)->toPlainText());
+    const rescued::Ledger::Kept kept =
+        rescuedCopies_.keep(*state_.deps.fileOps, state_.deps.folders.dataFolder, memoPath, bytes,
+                            state_.deps.clock->nowLocal());
+    const QString place = QDir::toNativeSeparators(where);
+    if (!kept.result.ok()) {
+        reportUnsaved(Prompt::SaveFailed, {detail, place});
+        return false;
+    }
+    if (kept.first) {
+        qCWarning(sheetsLog, "a memo that could not be saved was kept in %s", qPrintable(kept.path));
+        reportUnsaved(Prompt::SaveKeptElsewhere, {detail, place, QDir::toNativeSeparators(kept.path)});
+    }
+    return true;
+}
+
+void SheetColumn::reportUnsaved(Prompt id, const QStringList& args)
+{
+    // At the session's end nobody is there to read it.
+    if (!state_.shuttingDown())
+        questions_.ask(id, args);
+}
+
+bool SheetColumn::startNewMemo(int offset)
+{
+    SheetStack& stack = state_.stack;
+    if ((offset != 0 && offset != 1) || !stack.isNewMemoSheet(offset))
+        return true;
+    if (stack.pageCount() > maxMemoFiles) {
+        const PromptText refusal = messageFor(Prompt::MaxFiles);
+        questions_.askText(Prompt::MaxFiles, offset == 0 ? refusal : lowerSheetVariant(refusal));
+        {
+            const interaction::InteractionState::Scope loading(state_.interaction, Step::Loading);
+            sheet(offset)->clear();
+        }
+        stack.setModified(offset, false);
+        return true;
+    }
+    const interaction::InteractionState::Scope saving(state_.interaction, Step::Save);
+    FileOps& ops = *state_.deps.fileOps;
+    const QByteArray bytes = memofile::encodeMemo(sheet(offset)->toPlainText());
+    QString createdPath;
+    const memofile::WriteResult result = memofile::createNewMemo(
+        ops, state_.settings.memoFolder, state_.deps.clock->nowLocal(), bytes, createdPath);
+    if (!result.ok()) {
+        // The sheet stays the blank sheet, modified; the next save point tries
+        // again rather than every key asking anew.
+        newMemoFailed_ = true;
+        return keepElsewhere(offset, QString(), state_.settings.memoFolder, describe(result.error));
+    }
+    newMemoFailed_ = false;
+    rescuedCopies_.release(ops, QString());
+    state_.watch.folderCheck().ownFileAdded();
+    MemoEntry& entry = stack.appendMemo(createdPath);
+    // The new file already holds the sheet's text of this moment.
+    filetimes::alignUpdatedToCreated(entry.path);
+    refreshDateLabel(offset, entry);
+    stack.setModified(offset, false);
+    sheet(offset)->document()->setModified(false);
+    updateVisibility();
+    Q_EMIT memoAppended();
+    return true;
+}
+
+void SheetColumn::loadWholeMemo(int offset)
+{
+    QString text;
+    bool unchanged = true;
+    const QString path = state_.stack.memos()[state_.stack.entryAt(offset)].path;
+    if (QFileInfo(path).size() > sheetrules::editableMemoBytes) {
+        sayTooLarge(path);
+        return;   // it stays read-only, with its head
+    }
+    if (!memofile::loadMemo(path, text, &unchanged))
+        return;   // it stays read-only, with its head
+    QStringList atRisk;
+    {
+        const interaction::InteractionState::Scope loading(state_.interaction, Step::Loading);
+        filler_->start(sheet(offset), text);
+        guardSheet(offset, path, false, unchanged, true, atRisk);
+    }
+    if (!atRisk.isEmpty())
+        questions_.ask(Prompt::MemoBytesAtRisk, atRisk);
+}
+
+void SheetColumn::filled(int offset)
+{
+    state_.stack.setPartial(offset, false);
+    // The slices were not edits; what the user typed meanwhile is.
+    if (!state_.stack.modified(offset))
+        sheet(offset)->document()->setModified(false);
+    else
+        Q_EMIT edited();
+}
+
+void SheetColumn::sayTooLarge(const QString& path)
+{
+    if (state_.said.first(Prompt::MemoTooLarge, path))
+        questions_.ask(Prompt::MemoTooLarge, {QString::number(QFileInfo(path).size() / (1024 * 1024)),
+                                              QDir::toNativeSeparators(path)});
+}
+
+void SheetColumn::guardSheet(int offset, const QString& path, bool truncated, bool unchanged,
+                             bool report, QStringList& atRisk)
+{
+    state_.stack.setGuarded(offset, !unchanged);
+    sheet(offset)->setReadOnly(truncated || !unchanged);
+    if (!unchanged && report && state_.said.first(Prompt::MemoBytesAtRisk, path))
+        atRisk << QDir::toNativeSeparators(path);
+}
+
+void SheetColumn::editRefused(int offset)
+{
+    SheetStack& stack = state_.stack;
+    if (!stack.guarded(offset) || stack.partial(offset))
+        return;
+    const QString path = stack.memos()[stack.entryAt(offset)].path;
+    if (questions_.ask(Prompt::ConvertMemo, {QDir::toNativeSeparators(path)}) != Answer::Yes)
+        return;
+    stack.setGuarded(offset, false);
+    sheet(offset)->setReadOnly(false);
+    sheet(offset)->setFocus();
+}
+
+void SheetColumn::refreshDateLabel(int offset, MemoEntry& entry)
+{
+    // Times that cannot be read keep their previous values.
+    LocalFileTime created = 0, updated = 0;
+    if (readMemoTimes(entry.path, created, updated)) {
+        entry.birth = created;
+        entry.created = state_.watch.creationIndex().settle(entry.path, created);
+        entry.updated = updated;
+        state_.saveCreationIndex();
+    }
+    dateLabel(offset)->setText(formatDateLabel(entry));
+}
+
+void SheetColumn::textChanged(int offset)
+{
+    if (state_.running(Step::Loading))
+        return;
+    state_.stack.setModified(offset, true);
+    Q_EMIT edited();
+    // The upper sheet is never the blank sheet: it only records the edit.
+    if (offset == -1 || !state_.stack.isNewMemoSheet(offset) || newMemoFailed_)
+        return;
+    startNewMemo(offset);
+}
+
+void SheetColumn::focusIn(int offset)
+{
+    SheetStack& stack = state_.stack;
+    if (stack.focusedSlot() == offset)
+        return;   // the window came back to the sheet that kept the focus
+    stack.focusEntered(offset);
+    // A peek sheet of one-sheet view stays a glimpse: a click there pages.
+    if (stack.partial(offset) && (offset == 0 || state_.sheetCount() > 1) &&
+        !filler_->filling(sheet(offset)))
+        loadWholeMemo(offset);
+    Q_EMIT currentMoved();
+    sheet(offset)->setPaperColour(sheetFocused);
+    // The platform switches the focused field, which is this sheet by now.
+    if (state_.settings.imeAutoOn && sheet(offset)->hasFocus())
+        state_.deps.platform->openInputMethod();
+}
+
+void SheetColumn::focusOut(int offset)
+{
+    if (sheetrules::savesOnLeave(offset, state_.settings.sheetCount) &&
+        state_.interaction.decide(Action::SavePoint).verdict == Verdict::RunNow)
+        saveSheet(offset);
+    sheet(offset)->setPaperColour(sheetWhite);
+    state_.stack.focusLeft();
+}
+
+void SheetColumn::windowLeft(int offset)
+{
+    // The edit is kept safe while the user is elsewhere; the sheet stays the
+    // focused, current one. Our own questions are part of a step that saves
+    // as it needs.
+    if (sheetrules::savesOnLeave(offset, state_.settings.sheetCount) &&
+        state_.interaction.decide(Action::SavePoint).verdict == Verdict::RunNow)
+        saveSheet(offset);
+}
+
+void SheetColumn::setColours(int offset, const QColor& memo, const QColor& shadowColour)
+{
+    sheet(offset)->setPaperColour(memo);
+    shadow(offset)->setBrushColour(shadowColour);
+}
+
+void SheetColumn::playDeleteSlide(int current)
+{
+    struct Saved {
+        QWidget* w;
+        QPoint p;
+    };
+    std::vector<Saved> saved;
+    for (int k = -2; k <= 2; ++k) {
+        for (QWidget* w : std::initializer_list<QWidget*>{sheet(k), shadow(k), dateLabel(k)})
+            saved.push_back({w, w->pos()});
+    }
+    const sheetrules::DeleteSlide slide =
+        sheetrules::deleteSlide(sheet(0)->width(), sheet(0)->height());
+    for (int i = 0; i < slide.leftFrames; ++i) {
+        for (QWidget* w :
+             std::initializer_list<QWidget*>{sheet(current), shadow(current), dateLabel(current)})
+            w->move(w->x() - slide.leftStep, w->y());
+        animationPause(window_);
+    }
+    for (int i = 0; i < slide.upFrames; ++i) {
+        for (int k = current + 1; k <= 2; ++k) {
+            for (QWidget* w : std::initializer_list<QWidget*>{sheet(k), shadow(k)})
+                w->move(w->x(), w->y() - slide.upStep);
+        }
+        animationPause(window_);
+    }
+    for (const Saved& s : saved)
+        s.w->move(s.p);
+}
+
+SheetColumn::Places SheetColumn::places() const
+{
+    Places all;
+    for (int k = -1; k <= 1; ++k) {
+        const QPlainTextEdit* m = sheet(k);
+        Places::Place& p = all.sheets[static_cast<size_t>(k + 1)];
+        if (state_.stack.isBlankAt(k))
+            continue;
+        p.path = state_.stack.memos()[state_.stack.entryAt(k)].path;
+        p.text = m->toPlainText();
+        const QTextCursor c = m->textCursor();
+        p.anchor = c.anchor();
+        p.cursor = c.position();
+        p.scroll = m->verticalScrollBar()->value();
+    }
+    return all;
+}
+
+void SheetColumn::restore(const Places& all)
+{
+    const SheetStack& stack = state_.stack;
+    for (const Places::Place& p : all.sheets) {
+        for (int k = -1; k <= 1 && !p.path.isEmpty(); ++k) {
+            QPlainTextEdit* m = sheet(k);
+            if (stack.isBlankAt(k) || stack.memos()[stack.entryAt(k)].path != p.path ||
+                m->toPlainText() != p.text)
+                continue;
+            QTextCursor c(m->document());
+            const int end = static_cast<int>(p.text.size());
+            c.setPosition(std::min(p.anchor, end));
+            c.setPosition(std::min(p.cursor, end), QTextCursor::KeepAnchor);
+            m->setTextCursor(c);
+            m->verticalScrollBar()->setValue(p.scroll);
+        }
+    }
+}

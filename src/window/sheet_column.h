@@ -1,0 +1,133 @@
+#pragma once
+// The column of five sheets: the paper, its shadow and date label, the three
+// buttons beside the current sheet, the huge-memo filler. It loads the sheets
+// from the stack, guards what must not be saved, and saves one sheet at a
+// time through the checks a save needs.
+
+#include "store/rescued_memos.h"
+#include "view/sheet_layout.h"
+#include "window/window_state.h"
+
+#include <QObject>
+#include <QString>
+
+#include <array>
+#include <functional>
+
+class QColor;
+class QFont;
+class QLabel;
+class QPlainTextEdit;
+class QToolButton;
+class QWidget;
+class ShadowShape;
+class SheetEdit;
+class SheetFiller;
+
+class SheetColumn final : public QObject {
+    Q_OBJECT
+public:
+    SheetColumn(WindowState& state, Questions& questions, QWidget* window);
+
+    SheetEdit* sheet(int offset) const { return mem_[static_cast<size_t>(slotIndex(offset))]; }
+    ShadowShape* shadow(int offset) const { return shp_[static_cast<size_t>(slotIndex(offset))]; }
+    QLabel* dateLabel(int offset) const { return labDate_[static_cast<size_t>(slotIndex(offset))]; }
+    const std::array<SheetEdit*, slotCount>& sheets() const { return mem_; }
+    QToolButton* cameraButton() const { return btnCamera_; }
+    QToolButton* printButton() const { return btnPrint_; }
+    QToolButton* deleteButton() const { return btnDelete_; }
+    // The one place a wheel turned over the window scrolls: the buttons' column.
+    void setFonts(const QFont& sheetFont, const QFont& labelFont);
+    void setFontSize(int points);
+    void setAccessibleNames();
+
+    // Geometry for the window's client height and assumed frame width.
+    void layout(int clientHeight, int frameWidth);
+    void placeSheetButtons();
+    void updateVisibility();
+    // Every sheet gets its text anew from the stack.
+    void load();
+    void setColours(int offset, const QColor& memo, const QColor& shadow);
+    // The delete animation: the current sheet slides out, those below move up.
+    void playDeleteSlide(int offset);
+
+    // False when the sheet was modified and could not be written (it stays
+    // modified). A file another program changed since it was last seen is
+    // never written over unasked: `outsideChange` (the watch) asks first.
+    bool saveSheet(int offset);
+    bool saveAll();
+    // The rest of a huge memo going in goes in now.
+    void finishFilling();
+    // Writes a modified, listed sheet without looking at its file first.
+    bool writeSheet(int offset);
+    // The text could not go to its memo: it is kept in the data folder (one
+    // copy per memo, `memoPath` empty for the blank sheet) and said once;
+    // true when it is safe there.
+    bool keepElsewhere(int offset, const QString& memoPath, const QString& where,
+                       const QString& detail);
+    std::function<bool(int offset)> outsideChange;
+
+    // Where the user was on each editable sheet, and back after a reload
+    // that shows the same memos with the same text.
+    struct Places;
+    Places places() const;
+    void restore(const Places& places);
+
+Q_SIGNALS:
+    // Typing changed a sheet: the idle save starts counting.
+    void edited();
+    // The current sheet or the page counter's figures changed.
+    void currentMoved();
+    // The blank sheet became a memo: the stack grew by one page.
+    void memoAppended();
+    void neighbourClicked(int offset);
+    void deleteClicked();
+    void printClicked();
+    void cameraClicked();
+
+private:
+    void build(QWidget* window);
+    void textChanged(int offset);
+    void focusIn(int offset);
+    void focusOut(int offset);
+    void windowLeft(int offset);
+    void editRefused(int offset);
+    void filled(int offset);
+    bool saveBlankSheet(int offset);
+    // Makes the blank sheet's memo file; false when its text could neither
+    // go there nor be kept safe elsewhere.
+    bool startNewMemo(int offset);
+    void loadWholeMemo(int offset);
+    void sayTooLarge(const QString& path);
+    void guardSheet(int offset, const QString& path, bool truncated, bool unchanged, bool report,
+                    QStringList& atRisk);
+    void refreshDateLabel(int offset, MemoEntry& entry);
+    void reportUnsaved(Prompt id, const QStringList& args);
+
+    WindowState& state_;
+    Questions& questions_;
+    QWidget* window_;
+    SheetLayout layout_{};
+    rescued::Ledger rescuedCopies_;
+    // The blank sheet's memo file could not be made; the next save point retries.
+    bool newMemoFailed_ = false;
+
+    std::array<SheetEdit*, slotCount> mem_{};
+    std::array<ShadowShape*, slotCount> shp_{};
+    std::array<QLabel*, slotCount> labDate_{};
+    SheetFiller* filler_ = nullptr;
+    QToolButton* btnCamera_ = nullptr;
+    QToolButton* btnPrint_ = nullptr;
+    QToolButton* btnDelete_ = nullptr;
+};
+
+struct SheetColumn::Places {
+    struct Place {
+        QString path;
+        QString text;
+        int anchor = 0;
+        int cursor = 0;
+        int scroll = 0;
+    };
+    std::array<Place, 3> sheets;
+};

@@ -1,0 +1,101 @@
+#include "window/tray_options.h"
+
+#include <QMenu>
+#include <QSystemTrayIcon>
+#include <QTimer>
+#include <QWidget>
+#include <QWindow>
+
+namespace {
+const QString trayTip = QStringLiteral("ぴるぽメモ III");
+} // namespace
+
+TrayOptions::TrayOptions(QWidget* window, bool (*available)())
+    : QObject(window), window_(window), available_(available)
+{
+    setObjectName(QStringLiteral("trayOptions"));
+    trayWatch_ = new QTimer(this);
+    trayWatch_->setInterval(1000);
+    connect(trayWatch_, &QTimer::timeout, this, [this] {
+        if (this->available())
+            setIcon(wanted_);
+    });
+    popMenu_ = new QMenu(window);
+    popMenu_->setObjectName(QStringLiteral("popMenu"));
+    QAction* open1 = popMenu_->addAction(QString());
+    open1->setObjectName(QStringLiteral("Open1"));
+    connect(open1, &QAction::triggered, this, &TrayOptions::openRequested);
+    QAction* close1 = popMenu_->addAction(QString());
+    close1->setObjectName(QStringLiteral("Close1"));
+    connect(close1, &QAction::triggered, this, &TrayOptions::exitRequested);
+}
+
+TrayOptions::~TrayOptions()
+{
+    setIcon(false);
+}
+
+void TrayOptions::setCaptions()
+{
+    // Actions are children of the menu, so the order of captions is free.
+    popMenu_->findChild<QAction*>(QStringLiteral("Close1"))->setText(QStringLiteral("ぴるぽメモⅢの終了"));
+    popMenu_->findChild<QAction*>(QStringLiteral("Open1"))->setText(QStringLiteral("ぴるぽメモⅢを開く"));
+}
+
+bool TrayOptions::available() const
+{
+    return available_ ? available_() : QSystemTrayIcon::isSystemTrayAvailable();
+}
+
+bool TrayOptions::iconVisible() const
+{
+    return trayIcon_ && trayIcon_->isVisible();
+}
+
+void TrayOptions::setIcon(bool on)
+{
+    wanted_ = on;
+    if (!on) {
+        trayWatch_->stop();
+        if (trayIcon_) {
+            trayIcon_->hide();
+            delete trayIcon_;
+            trayIcon_ = nullptr;
+        }
+        return;
+    }
+    if (trayIcon_)
+        return;
+    if (!available()) {
+        // The desktop's panel may come up after us (at log-on, say): look again.
+        trayWatch_->start();
+        return;
+    }
+    trayWatch_->stop();
+    trayIcon_ = new QSystemTrayIcon(window_->windowIcon(), this);
+    trayIcon_->setObjectName(QStringLiteral("trayIcon"));
+    trayIcon_->setToolTip(trayTip);
+    trayIcon_->setContextMenu(popMenu_);
+    connect(trayIcon_, &QSystemTrayIcon::activated, this,
+            [this](QSystemTrayIcon::ActivationReason reason) {
+                if (reason == QSystemTrayIcon::Trigger)
+                    Q_EMIT activated();
+            });
+    trayIcon_->show();
+}
+
+void TrayOptions::setAlwaysOnTop(bool on)
+{
+    if (window_->windowFlags().testFlag(Qt::WindowStaysOnTopHint) == on)
+        return;
+    const Qt::WindowFlags flags = window_->windowFlags().setFlag(Qt::WindowStaysOnTopHint, on);
+    QWindow* w = window_->windowHandle();
+    if (!w) {
+        window_->setWindowFlags(flags);   // not made yet: nothing can move
+        return;
+    }
+    // Tell the existing window: setWindowFlags would make it anew, and the
+    // window manager would place it again (frame and all).
+    window_->overrideWindowFlags(flags);
+    w->setFlags(flags);
+}

@@ -1,0 +1,74 @@
+#pragma once
+// Runs the change watch: once a second it settles with the user what other
+// programs did to the memo folder and to the memo being edited, and shows
+// the result; a moment after typing stops it saves the sheets.
+
+#include "window/window_state.h"
+
+#include <QObject>
+
+#include <optional>
+
+class Pager;
+class QTimer;
+class QWidget;
+class SheetColumn;
+
+class WatchRunner final : public QObject {
+    Q_OBJECT
+public:
+    WatchRunner(WindowState& state, Questions& questions, SheetColumn& column, Pager& pager,
+                QWidget* window);
+
+    void start();
+    void stop();
+    // Starts the watch again where the window wants it running.
+    void resume();
+    // Stops the watch for a step; it runs again when the step ends, whatever
+    // its outcome, if it ran before (or always, when `restart`).
+    class Pause {
+    public:
+        explicit Pause(WatchRunner& runner, bool restart = false);
+        ~Pause();
+        // The window is going: nothing starts the watch again.
+        void keepStopped() { restart_ = false; }
+        Pause(const Pause&) = delete;
+        Pause& operator=(const Pause&) = delete;
+
+    private:
+        WatchRunner& runner_;
+        bool restart_;
+    };
+
+    // One run. `savingOffset`: the sheet whose save found its file changed
+    // (the run asks about that sheet); otherwise the current sheet is
+    // examined. False when the run was put off or a save failed.
+    bool run(std::optional<int> savingOffset = std::nullopt);
+    // A save found the file changed behind the sheet's edits.
+    bool saveOverOutsideChange(int offset);
+    // Scans the memo folder into the list with settled creation times; the new pageCount.
+    int relist();
+    // Typing goes on: the idle save waits for a pause.
+    void edited();
+
+private:
+    void tick();
+    void idleSave();
+    // The watch's saves before a rescan: every modified sheet, asking first
+    // about any whose file changed unseen; `examined`'s edits are dropped
+    // when `discardExamined`, and written unasked when `examinedSettled`.
+    bool saveBeforeRescan(int examined, bool examinedSettled, bool discardExamined);
+    void reload();
+    // At the session's end nobody can answer: the edits become a new memo.
+    bool saveAsNewMemo(int offset);
+
+    WindowState& state_;
+    Questions& questions_;
+    SheetColumn& column_;
+    Pager& pager_;
+    QWidget* window_;
+    // A run could not save a sheet; it waits for a save of the user's.
+    bool unsavedInRun_ = false;
+    QTimer* timFileCheck_ = nullptr;
+    QTimer* timIdleSave_ = nullptr;
+};

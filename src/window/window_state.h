@@ -1,0 +1,79 @@
+#pragma once
+// The running state the main window's owners share: the settings in force,
+// the sheet stack over the memo list, the change watch's model, what is under
+// way, and the program's questions. The window owns it; each owner reads and
+// changes the parts its steps concern.
+
+#include "app/info_record.h"
+#include "app/interaction_state.h"
+#include "app/messages.h"
+#include "platform/clock.h"
+#include "platform/file_ops.h"
+#include "platform/known_folders.h"
+#include "platform/prompter.h"
+#include "store/change_watch.h"
+#include "view/sheet_stack.h"
+
+#include <QStringList>
+
+#include <algorithm>
+#include <functional>
+
+class PlatformServices;
+
+struct MainWindowDeps {
+    Prompter* prompter = nullptr;
+    const Clock* clock = nullptr;
+    PlatformServices* platform = nullptr;
+    FileOps* fileOps = nullptr;
+    AppFolders folders;
+    bool manualStart = true;
+    // Tests run without a tray host; the real program asks the system.
+    bool (*trayAvailable)() = nullptr;
+    // Where the print module may lie, each ending with '/'.
+    QStringList printModuleFolders;
+};
+
+struct WindowState {
+    explicit WindowState(const MainWindowDeps& d) : deps(d) {}
+
+    MainWindowDeps deps;
+    Settings settings;
+    SheetStack stack;
+    changewatch::ChangeWatch watch;
+    QString creationIndexFile;
+    interaction::InteractionState interaction;
+    // Start-up runs, then the program is ready, then the window has shown.
+    enum class Phase { Starting, Ready, Shown };
+    Phase phase = Phase::Starting;
+    SaidOncePerFile said;
+
+    int sheetCount() const { return std::clamp(settings.sheetCount, 1, 3); }
+    bool running(interaction::Step s) const { return interaction.running(s); }
+    bool ending() const
+    {
+        return running(interaction::Step::Closing) || running(interaction::Step::ShuttingDown);
+    }
+    bool shuttingDown() const { return running(interaction::Step::ShuttingDown); }
+    bool settingsOpen() const { return running(interaction::Step::Settings); }
+    // Writes the creation index when it holds news.
+    void saveCreationIndex();
+};
+
+// Every question and message of the program: while one is on screen the
+// interaction state knows it, and what it put off runs once it is answered.
+class Questions {
+public:
+    Questions(Prompter* prompter, interaction::InteractionState& state)
+        : prompter_(prompter), state_(state)
+    {
+    }
+    Answer ask(Prompt id, const QStringList& args = {}) { return askText(id, messageFor(id, args)); }
+    Answer askText(Prompt id, const PromptText& text);
+    // Called after each answer; the window runs what waited for it.
+    std::function<void()> answered;
+
+private:
+    Prompter* prompter_;
+    interaction::InteractionState& state_;
+};
