@@ -6,6 +6,8 @@
 #include <QSlider>
 #include <QToolButton>
 
+#include <unistd.h>
+
 namespace {
 
 class SearchWindow : public WindowFixture {
@@ -121,6 +123,32 @@ TEST_F(SearchWindow, TheBoxGrowsWhileFocusedAndEscapeGoesBackToTheSheet)
     QTest::keyClick(box(), Qt::Key_Escape);
     EXPECT_EQ(QApplication::focusWidget(), control("memMemo0"));
     EXPECT_EQ(box()->geometry(), rest);
+}
+
+} // namespace
+
+namespace {
+
+// A question takes the activation away, as a message box does; when it
+// closes, the key that started the search must not travel on and search again.
+TEST_F(SearchWindow, OneF3SearchesOnceThoughItsMessageTookTheFocus)
+{
+    writeSettings(1);
+    ASSERT_EQ(::symlink("/nonexistent/target",
+                        QFile::encodeName(memo("200001010000000.TXT")).constData()),
+              0);
+    writeFile(memo("200001010001000.TXT"), "alpha");
+    ASSERT_EQ(start(), TfrmPirupoMemo::StartOutcome::Running);
+    QWidget elsewhere;
+    prompter.whileAsking([&](Prompt) {
+        elsewhere.show();
+        QApplication::setActiveWindow(&elsewhere);
+    });
+    prompter.expect(Prompt::LoadFailed);
+    box()->setFocus();
+    box()->setText("zzz");
+    QTest::keyClick(box(), Qt::Key_F3, Qt::ShiftModifier);
+    prompter.verify();
 }
 
 } // namespace

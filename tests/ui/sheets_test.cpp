@@ -1,5 +1,7 @@
 // The sheet stack of the real main window: geometry, new memos, saving, delete.
 #include "support/window_fixture.h"
+
+#include <QTimer>
 #include "view/sheet_widgets.h"
 #include "platform/cp932.h"
 #include "store/memo_file.h"
@@ -214,6 +216,21 @@ TEST_F(Sheets, ACloseWithNowhereToKeepTheTextKeepsTheWindowAndTheText)
     EXPECT_TRUE(window->close());
     EXPECT_EQ(readFile(memo("200001010000000.TXT")), "kept text");
     EXPECT_TRUE(keptCopies().isEmpty());
+}
+
+TEST_F(Sheets, ACloseThatKeepsTheWindowStartsTheWatchAgain)
+{
+    writeSettings(2);
+    writeMemo("200001010000000.TXT", "text");
+    ASSERT_EQ(start(), TfrmPirupoMemo::StartOutcome::Running);
+    auto* watch = window->findChild<QTimer*>("timFileCheck");
+    ASSERT_TRUE(watch && watch->isActive());
+    type(sheet("memMemoM1"), "kept ");
+    fileOps.refusePath(memo("200001010000000.TXT"), FileOpError::NoSpace);
+    fileOps.refuseToo(home.dataFolder() + "rescued/");
+    prompter.expect(Prompt::SaveFailed);
+    EXPECT_FALSE(window->close());
+    EXPECT_TRUE(watch->isActive());
 }
 
 TEST_F(Sheets, AMemoDeletedByAnotherProgramIsWrittenAgainAtTheNextSaveWhenTheUserSaysSo)
