@@ -34,7 +34,6 @@ public:
 
     // Safe from any thread. A stopped download ends without a result.
     void requestStop();
-    bool stopRequested() const { return stop_.load(); }
 
 Q_SIGNALS:
     // Emitted once from the worker thread when the download ends without a stop

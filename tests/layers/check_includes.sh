@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# The include arrows point one way: app -> view -> store/search/output/advert -> platform.
+# The include arrows point one way:
+# window -> app -> view -> store/search/output/advert -> platform.
 set -uo pipefail
 src="$1/src"
 fail=0
@@ -12,10 +13,11 @@ forbid() {   # folder, pattern of includes it must not have
     fail=1
   fi
 }
-forbid platform 'app|view|store|search|output|advert'
+forbid platform 'window|app|view|store|search|output|advert'
 for lower in store search output advert; do
-  [ -d "$src/$lower" ] && forbid "$lower" 'app|view'
+  [ -d "$src/$lower" ] && forbid "$lower" 'window|app|view'
 done
-forbid view app
+forbid view 'window|app'
+forbid app window
 [ $fail -eq 0 ] && echo "include arrows point one way"
 exit $fail
