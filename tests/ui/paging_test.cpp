@@ -24,11 +24,13 @@ protected:
     }
     static QString name(int i) { return QStringLiteral("2000010100%1000.TXT").arg(i, 2, 10, QLatin1Char('0')); }
     QSlider* slider() const { return control<QSlider>("barPosi"); }
-    void wheel(QWidget* over, int notches)
+    void wheel(QWidget* over, int notches) { wheelBy(over, 120 * notches); }
+    // A high-resolution wheel delivers a notch in pieces.
+    void wheelBy(QWidget* over, int angle)
     {
         const QPoint local = over->rect().center();
         const QPointF global = over->mapToGlobal(local);
-        QWheelEvent e(local, global, QPoint(), QPoint(0, 120 * notches), Qt::NoButton,
+        QWheelEvent e(local, global, QPoint(), QPoint(0, angle), Qt::NoButton,
                       Qt::NoModifier, Qt::NoScrollPhase, false);
         QApplication::sendEvent(over, &e);
     }
@@ -243,6 +245,21 @@ TEST_F(Paging, TheWheelOverTheFocusedSliderMovesOnePagePerNotch)
     EXPECT_EQ(window->position(), 3);
     wheel(slider(), 2);
     EXPECT_EQ(window->position(), 1);
+}
+
+TEST_F(Paging, PiecesOfANotchOverTheFocusedSliderAddUpToOnePage)
+{
+    prepare(1, 10);
+    slider()->setValue(2);
+    slider()->setFocus();
+    QApplication::processEvents();
+    wheelBy(slider(), -60);
+    EXPECT_EQ(window->position(), 2);
+    wheelBy(slider(), -60);
+    EXPECT_EQ(window->position(), 3);
+    wheelBy(slider(), 90);
+    wheelBy(slider(), 90);
+    EXPECT_EQ(window->position(), 2) << "a notch and a half back";
 }
 
 TEST_F(Paging, TabIsTextAndTheFocusKeysWalkTheSheetsThenTheSlider)

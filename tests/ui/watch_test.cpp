@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFocusEvent>
 #include <QFileInfo>
 #include <QPushButton>
 #include <QSlider>
@@ -369,6 +370,52 @@ TEST_F(Watch, AnOpenQuestionHoldsOffTicksAndSavesOfTheFileBehindIt)
     EXPECT_EQ(ticksInside, 2);
     EXPECT_EQ(readFile(memo(nameA)), "typed alpha");
     EXPECT_TRUE(timer("timFileCheck")->isActive());
+}
+
+// A question of the window's own (here the delete's) holds off the idle save
+// and the save on leaving the window: the step that asked saves as it needs.
+TEST_F(Watch, AQuestionOutsideAWatchRunHoldsOffTheIdleSaveAndTheSaveOnLeaving)
+{
+    startEditingA();
+    prompter.expect(Prompt::ConfirmTrash, Answer::Cancel);
+    prompter.whileAsking([&](Prompt) {
+        idle();
+        QFocusEvent away(QEvent::FocusOut, Qt::ActiveWindowFocusReason);
+        QApplication::sendEvent(sheet("memMemo0"), &away);
+        EXPECT_EQ(readFile(memo(nameA)), "alpha");
+    });
+    QTest::mouseClick(control<QToolButton>("btnDelete"), Qt::LeftButton);
+    prompter.verify();
+    EXPECT_EQ(readFile(memo(nameA)), "alpha");
+    EXPECT_TRUE(timer("timIdleSave")->isActive()) << "the idle save waits for the way to clear";
+    idle();
+    EXPECT_EQ(readFile(memo(nameA)), "typed alpha");
+}
+
+// A run that could not save before its rescan waits for the user's own next
+// save; its ticks do not say so again every second.
+TEST_F(Watch, ARunThatCouldNotSaveStaysQuietOnLaterTicks)
+{
+    startEditingA();
+    overwrite(nameA, "outside");
+    fileOps.refusePath(memo(nameA), FileOpError::NoSpace);
+    fileOps.refuseToo(home.dataFolder() + "rescued/");
+    // The user keeps the sheet's text, which then cannot be written.
+    prompter.expect(Prompt::EditedFileOverwritten, Answer::No)
+        .expect(Prompt::ConfirmOverwriteCopy, Answer::Yes)
+        .expect(Prompt::SaveFailed);
+    // Were a tick to ask again, the question would come back until answered
+    // Yes: answer that once, so the test ends and counts it.
+    prompter.whileAsking([&](Prompt) {
+        if (prompter.asked().size() == 4)
+            prompter.expect(Prompt::EditedFileOverwritten, Answer::Yes);
+    });
+    tick();
+    tick();
+    tick();
+    EXPECT_EQ(prompter.asked().size(), 3);
+    prompter.verify();
+    EXPECT_EQ(sheet("memMemo0")->toPlainText(), "typed alpha");
 }
 
 TEST_F(Watch, AtTheSessionsEndAnUnseenChangeKeepsBothTexts)
