@@ -3,6 +3,7 @@
 
 #include <QCheckBox>
 #include <QDeadlineTimer>
+#include <QPlainTextEdit>
 #include <QProcess>
 #include <QPushButton>
 #include <QStandardPaths>
@@ -120,6 +121,29 @@ TEST_F(Tray, TheTrayMenusExitEndsEvenWhenHiddenAndSaves)
     window->Close1Click();
     EXPECT_EQ(readFile(home.settingsFile()).size(), 936);
     EXPECT_FALSE(window->isVisible());
+}
+
+// The tray's exit that an unsaved sheet kept open is over: the close box
+// then hides the window in the tray again instead of ending the program.
+TEST_F(Tray, ATrayExitKeptOpenLeavesTheCloseBoxHidingInTheTray)
+{
+    startWithRealTray();
+    fileOps.refusePath(home.memoFolder(), FileOpError::NoSpace);
+    fileOps.refuseToo(home.dataFolder() + "rescued/");
+    // Said when the first key cannot make the memo, and again at the exit.
+    prompter.expect(Prompt::SaveFailed).expect(Prompt::SaveFailed);
+    auto* memo = control<QPlainTextEdit>("memMemo0");
+    memo->setFocus();
+    typeText(memo, "kept");
+    window->Close1Click();
+    prompter.verify();
+    ASSERT_TRUE(window->isVisible());
+    EXPECT_EQ(memo->toPlainText(), "kept");
+
+    fileOps.refusePath({}, FileOpError::None);
+    EXPECT_FALSE(window->close());
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_TRUE(window->trayIconVisible());
 }
 
 } // namespace
