@@ -40,8 +40,9 @@ LocalFileTime fromCalendar(const CalendarTime& c);
 // A folder's files whose names end with a suffix (folders and links to folders
 // are passed over), in name order with letter case ignored, as NTFS lists a
 // folder: which memos a folder past the memo limit shows, and the order of
-// equal times, do not depend on the file system. Reads times relative to the open folder, which saves resolving
-// the folder's path again for every file, and converts them like fromUnixUtc.
+// equal times, do not depend on the file system. Times are read relative to
+// the open folder, which saves resolving its path again for every file, and
+// converted like fromUnixUtc.
 class FolderListing {
 public:
     explicit FolderListing(const QString& folder);

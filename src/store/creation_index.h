@@ -72,6 +72,7 @@ private:
 };
 
 // Gives entries 1..pageCount-1 (paths in `index.folder()`) their earliest
-// creation times from their birth times as listed, recording new names. When `folderListed` (the listing really
-// read the folder) names no entry holds are dropped.
+// creation times from their birth times as listed, recording new names. When
+// `folderListed` (the listing really read the folder), names that no entry
+// holds any more are dropped from the index.
 void settleCreationTimes(CreationIndex& index, MemoList& list, int pageCount, bool folderListed);
