@@ -487,6 +487,11 @@ void SheetColumn::textChanged(int offset)
     // The upper sheet is never the blank sheet: it only records the edit.
     if (offset == -1 || !state_.stack.isNewMemoSheet(offset) || newMemoFailed_)
         return;
+    // A composition shows text it has not committed, and a cancelled one or an
+    // input-method event that commits nothing changes no text: a memo starts
+    // with the first character actually on the sheet.
+    if (sheet(offset)->document()->isEmpty())
+        return;
     startNewMemo(offset);
 }
 

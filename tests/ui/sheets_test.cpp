@@ -720,6 +720,32 @@ TEST_F(Sheets, PastedAndComposedTextShowsWhatTheFileWillHold)
     EXPECT_EQ(cp932::decode(readFile(memo("202612120930074.TXT"))), QString::fromUtf16(u"a??b日本?"));
 }
 
+// A composition that is cancelled, or an input-method event that commits
+// nothing, leaves the blank sheet blank: a memo starts with committed text.
+TEST_F(Sheets, ACompositionThatCommitsNothingMakesNoMemo)
+{
+    writeSettings(1);
+    ASSERT_EQ(start(), TfrmPirupoMemo::StartOutcome::Running);
+    QPlainTextEdit* blank = sheet("memMemo0");
+    blank->setFocus();
+    QInputMethodEvent composing(QStringLiteral("aiu"), {});
+    QApplication::sendEvent(blank, &composing);
+    QInputMethodEvent cancelled;
+    QApplication::sendEvent(blank, &cancelled);
+    QInputMethodEvent nothing;
+    nothing.setCommitString(QString());
+    QApplication::sendEvent(blank, &nothing);
+    window->saveSheet(0);
+    EXPECT_TRUE(memoFiles().isEmpty());
+    EXPECT_EQ(window->pageCount(), 1);
+
+    QInputMethodEvent committed;
+    committed.setCommitString(QStringLiteral("あいう"));
+    QApplication::sendEvent(blank, &committed);
+    EXPECT_EQ(memoFiles().size(), 1);
+    EXPECT_EQ(window->pageCount(), 2);
+}
+
 TEST_F(Sheets, CharactersTheMemoFileCannotHoldAreRefusedAtEntry)
 {
     writeSettings(1);
