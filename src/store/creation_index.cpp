@@ -13,6 +13,22 @@ bool isName(std::string_view key)
     return key.find('/') == std::string_view::npos;
 }
 
+// A copy (a backup restored, a new machine, a sync tool) gives every memo a
+// new birth time, but the memo's name still holds the time it was started.
+// A name more than a minute older than the birth time is such a memo; a new
+// memo is created within moments of its name and keeps its birth time.
+constexpr LocalFileTime copiedAfter = 60ull * 10'000'000ull;
+
+LocalFileTime firstSeenTime(std::string_view key, LocalFileTime birth)
+{
+    const std::size_t slash = key.rfind('/');
+    const std::string_view name = slash == std::string_view::npos ? key : key.substr(slash + 1);
+    LocalFileTime started = 0;
+    if (filetimes::memoNameTime(name, started) && started + copiedAfter < birth)
+        return started;
+    return birth;
+}
+
 // FNV-1a over the UTF-8 bytes.
 std::uint64_t hashOf(std::string_view key)
 {
@@ -143,8 +159,9 @@ QStringView CreationIndex::keyOf(const QString& path) const
 
 LocalFileTime CreationIndex::earliest(const QString& path, LocalFileTime birth) const
 {
-    const Slot* slot = find(keyOf(path));
-    return slot ? std::min(slot->time, birth) : birth;
+    const QStringView key = keyOf(path);
+    const Slot* slot = find(key);
+    return slot ? std::min(slot->time, birth) : firstSeenTime(Utf8Key(key).view(), birth);
 }
 
 LocalFileTime CreationIndex::settle(const QString& path, LocalFileTime birth)
@@ -160,9 +177,10 @@ LocalFileTime CreationIndex::settle(const QString& path, LocalFileTime birth)
             return slot.time;
         }
     }
-    insert(key.view(), birth);
+    const LocalFileTime first = firstSeenTime(key.view(), birth);
+    insert(key.view(), first);
     changed_ = true;
-    return birth;
+    return first;
 }
 
 void CreationIndex::keepOnly(const QSet<QString>& paths)

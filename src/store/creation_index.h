@@ -28,9 +28,11 @@ public:
     const QString& folder() const { return folder_; }
 
     // The earlier of the time recorded for the file at `path` (in the index's
-    // folder) and `birth`; `birth` when none is recorded.
+    // folder) and `birth`. For a name not recorded yet: `birth`, or the time
+    // a memo name holds when that lies more than a minute before `birth`
+    // (a copied or restored memo).
     LocalFileTime earliest(const QString& path, LocalFileTime birth) const;
-    // earliest(), recording `birth` when the name is new or `birth` is earlier.
+    // earliest(), recording it when the name is new or `birth` is earlier.
     LocalFileTime settle(const QString& path, LocalFileTime birth);
     // Drops every file but these paths.
     void keepOnly(const QSet<QString>& paths);
