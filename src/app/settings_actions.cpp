@@ -50,7 +50,7 @@ bool TfrmPirupoMemo::saveSettings()
     const QPoint topLeft = pos();
     info_.setWindowRect({topLeft.y(), topLeft.x(), height() + assumedFrameExtraHeight,
                          width() + assumedFrameExtraWidth});
-    syncLogOnStart(settings_.autoStart);
+    settings_.autoStartAsShown = followLogOnStart(settings_.autoStartAsShown, settings_.autoStart);
     return saveSettingsFile(settingsFile_, info_, *deps_.fileOps) == SettingsFileResult::Ok;
 }
 

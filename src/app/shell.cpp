@@ -1,6 +1,7 @@
 // Start-up, showing, settings, tray and shutdown of the main window.
 #include "app/Pmmain.h"
 
+#include "app/autostart_entry.h"
 #include "app/close_decision.h"
 #include "app/launch_decision.h"
 #include "app/settings_panel_state.h"
@@ -130,6 +131,8 @@ TfrmPirupoMemo::StartOutcome TfrmPirupoMemo::FormCreate()
 bool TfrmPirupoMemo::settingsToPanel()
 {
     SettingsPanelState panel = panelState();
+    // The desktop's startup settings may have turned the log-on entry off or deleted it.
+    settings_.autoStart = settings_.autoStartAsShown = logOnStartShown(settings_.autoStart);
     settingsToPanelState(settings_, panel);
     if (!QFileInfo(settings_.memoFolder).isDir()) {
         settings_.memoFolder = deps_.folders.defaultMemoFolder;
