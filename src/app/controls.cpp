@@ -146,6 +146,9 @@ void TfrmPirupoMemo::buildControls()
     labPage_->setObjectName(QStringLiteral("labPage"));
     labPage_->setTextFormat(Qt::PlainText);
     labPage_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    QPalette pageColours = labPage_->palette(); // dark text on the fixed face, in any theme
+    pageColours.setColor(QPalette::WindowText, Qt::black);
+    labPage_->setPalette(pageColours);
 
     btnCamera_ = makeToolButton(this, "btnCamera", "camera");
     btnPrint_ = makeToolButton(this, "btnPrint", "print");
