@@ -159,12 +159,21 @@ QStringView CreationIndex::keyOf(const QString& path) const
 
 LocalFileTime CreationIndex::earliest(const QString& path, LocalFileTime birth) const
 {
-    const QStringView key = keyOf(path);
-    const Slot* slot = find(key);
-    return slot ? std::min(slot->time, birth) : firstSeenTime(Utf8Key(key).view(), birth);
+    const Slot* slot = find(keyOf(path));
+    return slot ? std::min(slot->time, birth) : birth;
 }
 
 LocalFileTime CreationIndex::settle(const QString& path, LocalFileTime birth)
+{
+    return settleAs(path, birth, false);
+}
+
+LocalFileTime CreationIndex::settleListed(const QString& path, LocalFileTime birth)
+{
+    return settleAs(path, birth, true);
+}
+
+LocalFileTime CreationIndex::settleAs(const QString& path, LocalFileTime birth, bool listed)
 {
     const Utf8Key key(keyOf(path));
     if (!slots_.empty()) {
@@ -177,7 +186,7 @@ LocalFileTime CreationIndex::settle(const QString& path, LocalFileTime birth)
             return slot.time;
         }
     }
-    const LocalFileTime first = firstSeenTime(key.view(), birth);
+    const LocalFileTime first = listed ? firstSeenTime(key.view(), birth) : birth;
     insert(key.view(), first);
     changed_ = true;
     return first;
@@ -242,7 +251,7 @@ void settleCreationTimes(CreationIndex& index, MemoList& list, int pageCount, bo
     const int last = std::clamp(pageCount, 1, MemoList::size()) - 1;
     for (int i = 1; i <= last; ++i) {
         MemoEntry& e = list[i];
-        e.created = index.settle(e.path, e.birth);
+        e.created = index.settleListed(e.path, e.birth);
     }
     // Every listed name is in the index now: it holds more only when some
     // file is gone, and only then is the set of listed paths worth building.

@@ -443,11 +443,21 @@ TEST_P(FirstSeen, TakesTheNamesTimeOnlyForACopiedMemo)
     CreationIndex index;
     index.reset(QStringLiteral("/m/"));
     const QString path = QStringLiteral("/m/") + QString::fromUtf8(GetParam().file);
-    EXPECT_EQ(index.earliest(path, GetParam().birth), GetParam().expected) << "before it is recorded";
-    EXPECT_EQ(index.settle(path, GetParam().birth), GetParam().expected);
-    // Recorded now: a later, earlier or equal birth is weighed against the record.
-    EXPECT_EQ(index.settle(path, GetParam().birth + 1), GetParam().expected);
+    EXPECT_EQ(index.settleListed(path, GetParam().birth), GetParam().expected);
+    // Recorded now: a later birth is weighed against the record.
+    EXPECT_EQ(index.settleListed(path, GetParam().birth + 1), GetParam().expected);
     EXPECT_EQ(index.earliest(path, GetParam().birth), GetParam().expected);
+}
+
+// The program's own new memo is named by its clock, which may be anything
+// (a clock set back, a test's fixed clock): its birth time stands.
+TEST_P(FirstSeen, AMemoTheProgramMadeKeepsItsBirthTime)
+{
+    CreationIndex index;
+    index.reset(QStringLiteral("/m/"));
+    const QString path = QStringLiteral("/m/") + QString::fromUtf8(GetParam().file);
+    EXPECT_EQ(index.settle(path, GetParam().birth), GetParam().birth);
+    EXPECT_EQ(index.settleListed(path, GetParam().birth), GetParam().birth);
 }
 
 const LocalFileTime copyDay = at(2024, 5, 20, 9, 0, 0);
@@ -476,7 +486,7 @@ TEST(CreationIndex, ARecordedMemoKeepsItsRecordedTimeWhateverItsName)
     index.load(file, QStringLiteral("/m/"));
     ASSERT_EQ(index.size(), 1);
     const QString path = QStringLiteral("/m/201906120905400.TXT");
-    EXPECT_EQ(index.settle(path, copyDay + 5), copyDay);
+    EXPECT_EQ(index.settleListed(path, copyDay + 5), copyDay);
     EXPECT_EQ(index.earliest(path, copyDay + 5), copyDay);
 }
 
