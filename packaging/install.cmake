@@ -20,6 +20,8 @@ foreach(size IN LISTS PIRUPO_ICON_SIZES)
     DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps)
 endforeach()
 install(FILES packaging/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR})
+install(FILES packaging/lintian-overrides DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides
+  RENAME pirupomemo)
 
 # The manual page and the changelog are installed compressed, as Debian expects.
 find_program(PIRUPO_GZIP gzip REQUIRED)
