@@ -6,7 +6,12 @@ install(TARGETS pirupomemo RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(TARGETS pirupomemo-print LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}/pirupomemo)
 install(DIRECTORY memo/ DESTINATION ${CMAKE_INSTALL_DATADIR}/pirupomemo/memo)
 install(FILES packaging/pirupomemo.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
-install(FILES packaging/jp.fernquill.pirupomemo.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
+# The home page (and its screenshots) live on the same server as the adverts.
+set(PIRUPO_HOME_PAGE "${PIRUPOMEMO_ADVERT_BASE}/pirupomemo/")
+configure_file(packaging/jp.fernquill.pirupomemo.metainfo.xml.in
+  ${CMAKE_CURRENT_BINARY_DIR}/jp.fernquill.pirupomemo.metainfo.xml @ONLY)
+install(FILES ${CMAKE_CURRENT_BINARY_DIR}/jp.fernquill.pirupomemo.metainfo.xml
+  DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 install(FILES resources/icons/pirupomemo.svg
   DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
 set(PIRUPO_ICON_SIZES 16 22 24 32 48 64 128 256)
@@ -15,6 +20,8 @@ foreach(size IN LISTS PIRUPO_ICON_SIZES)
     DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps)
 endforeach()
 install(FILES packaging/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR})
+install(FILES packaging/lintian-overrides DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides
+  RENAME pirupomemo)
 
 # The manual page and the changelog are installed compressed, as Debian expects.
 find_program(PIRUPO_GZIP gzip REQUIRED)
@@ -46,9 +53,10 @@ set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # Loaded at run time, so the library scan cannot find them: the X11 platform
-# and SVG icon plugins, Qt's own Japanese texts and a Japanese font.
+# plugin, Qt's own Japanese texts and a Japanese font. (The program loads only
+# PNG icons: no SVG module.)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS
-  "qt6-qpa-plugins, libqt6svg6, qt6-translations-l10n, fonts-ipafont-gothic | fonts-noto-cjk | fonts-vlgothic")
+  "qt6-qpa-plugins, qt6-translations-l10n, fonts-ipafont-gothic | fonts-noto-cjk | fonts-vlgothic")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-wayland")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 set(CPACK_STRIP_FILES ON)

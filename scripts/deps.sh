@@ -6,7 +6,7 @@ set -euo pipefail
 # The program alone (scripts/run).
 pirupo_build_packages=(
   cmake ninja-build g++ pkg-config
-  qt6-base-dev qt6-base-dev-tools qt6-svg-dev libqt6svg6 qt6-qpa-plugins
+  qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins
   qt6-translations-l10n libgl-dev
   fonts-ipafont-gothic fonts-noto-cjk
 )
@@ -21,6 +21,8 @@ pirupo_test_packages=(
 )
 # The fuzz targets (scripts/fuzz): clang with libFuzzer and the sanitizers.
 pirupo_fuzz_packages=(clang libclang-rt-14-dev)
+# Rendering the PNG icons from their drawings (scripts/icons).
+pirupo_icon_packages=(librsvg2-bin)
 # The .deb (scripts/package).
 pirupo_package_packages=(dpkg-dev file lintian)
 

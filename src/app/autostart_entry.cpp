@@ -41,6 +41,13 @@ QString execArgument(const QString& arg)
     return quote ? QLatin1Char('"') + out + QLatin1Char('"') : out;
 }
 
+QString userEntryPath()
+{
+    const QString configHome =
+        QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
+    return configHome.isEmpty() ? QString() : autostartEntryPath(configHome);
+}
+
 } // namespace
 
 QString autostartEntryPath(const QString& configHome)
@@ -86,12 +93,63 @@ bool syncAutostartEntry(bool wanted, const QString& entryPath, const QString& pr
     return file.open(QIODevice::WriteOnly) && file.write(text) == text.size() && file.commit();
 }
 
+LogOnEntry readLogOnEntry(const QString& entryPath)
+{
+    QFile file(entryPath);
+    if (!file.exists())
+        return QFileInfo(entryPath).isSymLink() ? LogOnEntry::TurnedOff : LogOnEntry::Absent;
+    if (!file.open(QIODevice::ReadOnly))
+        return LogOnEntry::TurnedOff; // the session cannot read it either
+    bool inMainGroup = false;
+    while (!file.atEnd()) {
+        const QByteArray line = file.readLine().trimmed();
+        if (line.startsWith('[')) {
+            inMainGroup = line == "[Desktop Entry]";
+            continue;
+        }
+        const qsizetype equals = line.indexOf('=');
+        if (!inMainGroup || equals <= 0)
+            continue;
+        const QByteArray key = line.left(equals).trimmed();
+        const QByteArray value = line.mid(equals + 1).trimmed();
+        if ((key == "Hidden" && value == "true") ||
+            (key == "X-GNOME-Autostart-enabled" && value == "false"))
+            return LogOnEntry::TurnedOff;
+    }
+    return LogOnEntry::On;
+}
+
+bool followLogOnChoice(bool shown, bool wanted, const QString& entryPath, const QString& program)
+{
+    if (wanted == shown)
+        return shown;
+    bool done = false;
+    if (wanted) {
+        // A turned-off entry reads otherwise, so it is written afresh.
+        done = syncAutostartEntry(true, entryPath, program);
+    } else {
+        done = !QFileInfo::exists(entryPath) || QFile::remove(entryPath);
+    }
+    return done ? wanted : shown;
+}
+
 bool syncLogOnStart(bool wanted)
 {
-    const QString configHome =
-        QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
-    if (configHome.isEmpty())
-        return false;
-    return syncAutostartEntry(wanted, autostartEntryPath(configHome),
-                              QCoreApplication::applicationFilePath());
+    const QString path = userEntryPath();
+    return !path.isEmpty() &&
+           syncAutostartEntry(wanted, path, QCoreApplication::applicationFilePath());
+}
+
+bool logOnStartShown(bool stored)
+{
+    const QString path = userEntryPath();
+    return path.isEmpty() ? stored : readLogOnEntry(path) == LogOnEntry::On;
+}
+
+bool followLogOnStart(bool shown, bool wanted)
+{
+    const QString path = userEntryPath();
+    if (path.isEmpty())
+        return wanted;
+    return followLogOnChoice(shown, wanted, path, QCoreApplication::applicationFilePath());
 }

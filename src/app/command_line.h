@@ -4,13 +4,18 @@
 
 // What the command line asks for before any window or instance check.
 struct CommandLineRequest {
-    enum class Action { Run, PrintAndExit };
+    enum class Action { Run, PrintAndExit, Refuse };
     Action action = Action::Run;
-    QString text;        // printed on stdout for PrintAndExit
+    QString text;         // stdout for PrintAndExit, stderr for Refuse
+    bool newMemo = false; // --new: the blank sheet, in front, with the focus
 };
 
-// --help and --version answer and exit; everything else runs the program
-// (the toolkit's own options and "startup" pass through untouched).
+// The exit code of a refused command line.
+inline constexpr int refusedExitCode = 2;
+
+// --help and --version answer and exit; an option nobody knows (or one of the
+// toolkit's without its value) is refused; everything else runs the program
+// (the toolkit's own options, "startup" and other plain arguments pass).
 CommandLineRequest parseCommandLine(const QStringList& arguments);
 
 // "pirupomemo 3.22".

@@ -22,6 +22,10 @@ struct Settings {
     bool alwaysOnTop = false;
     bool deleteToRecycleBin = true;
     bool autoStart = true;
+    // What the log-on box last showed of the desktop's log-on entry, or last
+    // wrote to it: the entry changes only when autoStart moves away from it.
+    // Not stored in info.dat.
+    bool autoStartAsShown = true;
     bool operator==(const Settings&) const = default;
 };
 

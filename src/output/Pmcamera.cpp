@@ -1,7 +1,10 @@
 #include "output/Pmcamera.h"
+#include "output/camera_placement.h"
+#include "platform/accessible_widgets.h"
 #include "platform/window_frame.h"
 
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
@@ -16,6 +19,16 @@ namespace {
 
 const QColor lightBackground(238, 238, 238);
 const QColor windowGrey(192, 192, 192);
+
+// A fixed background gets a fixed text colour too: a dark theme's light text
+// would vanish on these light greys.
+void setFixedColours(QWidget* w, const QColor& background)
+{
+    QPalette pal = w->palette();
+    pal.setColor(QPalette::Window, background);
+    pal.setColor(QPalette::WindowText, Qt::black);
+    w->setPalette(pal);
+}
 
 QFont sized(QFont font, int pixelSize)
 {
@@ -94,29 +107,29 @@ TfrmCamera::TfrmCamera(const QFont& formFace, QWidget* parent)
     setObjectName(QStringLiteral("frmCamera"));
     setAttribute(Qt::WA_DeleteOnClose, false);
     setAutoFillBackground(true);
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, windowGrey);
-    setPalette(pal);
+    setFixedColours(this, windowGrey);
     setFont(sized(face_, 12));
     resize(outerWidth - assumedFrameExtraWidth, outerHeight - assumedFrameExtraHeight);
 
     // Bottom of the stacking order first.
     Shape1_ = new CameraShape(lightBackground, Qt::DotLine, this);
     Shape1_->setObjectName(QStringLiteral("Shape1"));
+    Shape1_->setAccessibleName(QStringLiteral("撮影枠"));
+    setAccessibleRole(Shape1_, QAccessible::Graphic);
     anchor(Shape1_, {12, 4, 485, 573}, All);
 
     Label1_ = new QLabel(QStringLiteral("携帯カメラ、デジカメで、この画面をパシャっとメモできます。"), this);
     Label1_->setObjectName(QStringLiteral("Label1"));
     Label1_->setTextFormat(Qt::PlainText);
     Label1_->setAutoFillBackground(true);
-    QPalette labelPal = Label1_->palette();
-    labelPal.setColor(QPalette::Window, lightBackground);
-    Label1_->setPalette(labelPal);
+    setFixedColours(Label1_, lightBackground);
     Label1_->setFont(sized(face_, 13));
     anchor(Label1_, {80, 20, 353, 21}, Left | Top | Right);
 
     Image1_ = new CameraGrip(this);
     Image1_->setObjectName(QStringLiteral("Image1"));
+    Image1_->setAccessibleName(QStringLiteral("大きさを変える"));
+    setAccessibleRole(Image1_, QAccessible::Grip);
     anchor(Image1_, {448, 528, 46, 46}, Right | Bottom);
 
     const struct { const char* name; QRect placed; int anchors; } marks[] = {
@@ -128,6 +141,8 @@ TfrmCamera::TfrmCamera(const QFont& formFace, QWidget* parent)
     for (const auto& m : marks) {
         auto* mark = new CameraShape(Qt::black, Qt::SolidLine, this);
         mark->setObjectName(QString::fromLatin1(m.name));
+        mark->setAccessibleName(QStringLiteral("隅の印"));
+        setAccessibleRole(mark, QAccessible::Graphic);
         anchor(mark, m.placed, m.anchors);
         connect(mark, &CameraShape::released, this, &TfrmCamera::focusSlider);
     }
@@ -136,6 +151,10 @@ TfrmCamera::TfrmCamera(const QFont& formFace, QWidget* parent)
     memCamera_->setObjectName(QStringLiteral("memCamera"));
     memCamera_->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     memCamera_->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    memCamera_->setAccessibleName(QStringLiteral("撮影するメモ"));
+    // A copy to photograph: Tab moves on to the close button rather than
+    // typing a tab into it.
+    memCamera_->setTabChangesFocus(true);
     anchor(memCamera_, {72, 80, 345, 417}, All);
 
     barFontSize_ = new QSlider(Qt::Horizontal, this);
@@ -145,6 +164,7 @@ TfrmCamera::TfrmCamera(const QFont& formFace, QWidget* parent)
     barFontSize_->setTickInterval(1);
     barFontSize_->setTickPosition(QSlider::TicksBelow);
     barFontSize_->setFocusPolicy(Qt::StrongFocus);
+    barFontSize_->setAccessibleName(QStringLiteral("文字の大きさ"));
     anchor(barFontSize_, {5, 599, 400, 29}, Left | Right | Bottom);
 
     // FormCreate: the close button's font and caption.
@@ -153,6 +173,7 @@ TfrmCamera::TfrmCamera(const QFont& formFace, QWidget* parent)
     // A cell of 12 pixels: this face has no internal leading, so the em is 12 too.
     cmdCameraClose_->setFont(sized(face_, 12));
     cmdCameraClose_->setText(QStringLiteral("閉じる"));
+    cmdCameraClose_->setAutoDefault(true);
     anchor(cmdCameraClose_, {404, 588, 93, 41}, Right | Bottom);
 
     setTabOrder(barFontSize_, memCamera_);
@@ -181,14 +202,19 @@ void TfrmCamera::showLines(const QStringList& lines)
         return;
     }
     cameraLines_ = lines;
-    if (!placed_) {
-        // Centred on the screen the first time; later showings keep place and size.
-        placed_ = true;
-        if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-            QRect frame(QPoint(), QSize(outerWidth, outerHeight));
-            frame.moveCenter(screen->availableGeometry().center());
-            move(frame.topLeft());
-        }
+    // Centred on the screen the first time; later showings keep place and
+    // size. Either way the whole window stays within the screen's work area.
+    const bool first = !placed_;
+    placed_ = true;
+    const QScreen* screen = first ? QGuiApplication::primaryScreen() : this->screen();
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    if (screen) {
+        const QSize extra(assumedFrameExtraWidth, assumedFrameExtraHeight);
+        const QRect outer(first ? QPoint() : pos(), size() + extra);
+        const QRect fitted = fitWindowInArea(outer, screen->availableGeometry(), first);
+        resize(fitted.size() - extra);
+        move(fitted.topLeft());
     }
     show();
     raise();
@@ -233,6 +259,15 @@ void TfrmCamera::gripDragged(int dx, int dy)
 {
     // The grip rides on the bottom-right corner, so the pointer keeps its place on it.
     resize(width() + dx, height() + dy);
+}
+
+void TfrmCamera::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        cmdCameraCloseClick();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 void TfrmCamera::mouseReleaseEvent(QMouseEvent* event)

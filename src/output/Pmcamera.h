@@ -78,6 +78,7 @@ protected:
     void showEvent(QShowEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;   // FormMouseUp
+    void keyPressEvent(QKeyEvent* event) override;          // Escape closes
 
 private:
     enum Anchor { Left = 1, Top = 2, Right = 4, Bottom = 8, All = 15 };

@@ -12,6 +12,9 @@
 namespace {
 
 constexpr char handOverMessage[] = "1024\n";
+// Holds no "1024\n": an instance from before --new takes it for nothing at all
+// rather than for a plain hand-over.
+constexpr char newMemoMessage[] = "1024 new\n";
 
 bool serverAnswers(const QString& serverName)
 {
@@ -125,6 +128,8 @@ void InstanceGuard::listen()
                 const QByteArray data = socket->readAll();
                 if (data.contains(handOverMessage))
                     Q_EMIT handOverReceived();
+                if (data.contains(newMemoMessage))
+                    Q_EMIT newMemoRequested();
             });
         }
     });
@@ -138,7 +143,7 @@ InstanceGuard::~InstanceGuard()
         lock_->unlock();
 }
 
-bool InstanceGuard::sendHandOver(int timeoutMs)
+bool InstanceGuard::sendHandOver(HandOver what, int timeoutMs)
 {
     if (serverName_.isEmpty())
         return false;
@@ -146,7 +151,7 @@ bool InstanceGuard::sendHandOver(int timeoutMs)
     socket.connectToServer(serverName_);
     if (!socket.waitForConnected(timeoutMs))
         return false;
-    socket.write(handOverMessage);
+    socket.write(what == HandOver::NewMemo ? newMemoMessage : handOverMessage);
     const bool written = socket.waitForBytesWritten(timeoutMs);
     socket.disconnectFromServer();
     if (socket.state() != QLocalSocket::UnconnectedState)

@@ -36,13 +36,20 @@ public:
     // The lock file (empty when no private folder could be had).
     QString lockPath() const { return lockPath_; }
 
-    // Second instance: tells the first to come to the front. False when the
-    // first could not be reached.
-    bool sendHandOver(int timeoutMs = 2000);
+    enum class HandOver {
+        Show,    // come to the front
+        NewMemo, // come to the front on the blank sheet, ready for a new memo
+    };
+
+    // Second instance: tells the first what this launch asks for. False when
+    // the first could not be reached.
+    bool sendHandOver(HandOver what = HandOver::Show, int timeoutMs = 2000);
 
 Q_SIGNALS:
     // A second launch asked for the window.
     void handOverReceived();
+    // A second launch (pirupomemo --new) asked for the blank sheet, to type a new memo.
+    void newMemoRequested();
 
 private:
     void acquire(int answerTimeoutMs);

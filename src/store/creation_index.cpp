@@ -13,6 +13,22 @@ bool isName(std::string_view key)
     return key.find('/') == std::string_view::npos;
 }
 
+// A copy (a backup restored, a new machine, a sync tool) gives every memo a
+// new birth time, but the memo's name still holds the time it was started.
+// A name more than a minute older than the birth time is such a memo; a new
+// memo is created within moments of its name and keeps its birth time.
+constexpr LocalFileTime copiedAfter = 60ull * 10'000'000ull;
+
+LocalFileTime firstSeenTime(std::string_view key, LocalFileTime birth)
+{
+    const std::size_t slash = key.rfind('/');
+    const std::string_view name = slash == std::string_view::npos ? key : key.substr(slash + 1);
+    LocalFileTime started = 0;
+    if (filetimes::memoNameTime(name, started) && started + copiedAfter < birth)
+        return started;
+    return birth;
+}
+
 // FNV-1a over the UTF-8 bytes.
 std::uint64_t hashOf(std::string_view key)
 {
@@ -149,6 +165,16 @@ LocalFileTime CreationIndex::earliest(const QString& path, LocalFileTime birth) 
 
 LocalFileTime CreationIndex::settle(const QString& path, LocalFileTime birth)
 {
+    return settleAs(path, birth, false);
+}
+
+LocalFileTime CreationIndex::settleListed(const QString& path, LocalFileTime birth)
+{
+    return settleAs(path, birth, true);
+}
+
+LocalFileTime CreationIndex::settleAs(const QString& path, LocalFileTime birth, bool listed)
+{
     const Utf8Key key(keyOf(path));
     if (!slots_.empty()) {
         Slot& slot = slots_[slotFor(key.view())];
@@ -160,9 +186,10 @@ LocalFileTime CreationIndex::settle(const QString& path, LocalFileTime birth)
             return slot.time;
         }
     }
-    insert(key.view(), birth);
+    const LocalFileTime first = listed ? firstSeenTime(key.view(), birth) : birth;
+    insert(key.view(), first);
     changed_ = true;
-    return birth;
+    return first;
 }
 
 void CreationIndex::keepOnly(const QSet<QString>& paths)
@@ -224,7 +251,7 @@ void settleCreationTimes(CreationIndex& index, MemoList& list, int pageCount, bo
     const int last = std::clamp(pageCount, 1, MemoList::size()) - 1;
     for (int i = 1; i <= last; ++i) {
         MemoEntry& e = list[i];
-        e.created = index.settle(e.path, e.birth);
+        e.created = index.settleListed(e.path, e.birth);
     }
     // Every listed name is in the index now: it holds more only when some
     // file is gone, and only then is the set of listed paths worth building.

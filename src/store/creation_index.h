@@ -31,7 +31,12 @@ public:
     // folder) and `birth`; `birth` when none is recorded.
     LocalFileTime earliest(const QString& path, LocalFileTime birth) const;
     // earliest(), recording `birth` when the name is new or `birth` is earlier.
+    // For the program's own memos, whose names come from its clock.
     LocalFileTime settle(const QString& path, LocalFileTime birth);
+    // settle() for a file found in the folder: a name not recorded yet that
+    // holds a memo's start time more than a minute before `birth` (a copied
+    // or restored memo) is recorded with that time instead.
+    LocalFileTime settleListed(const QString& path, LocalFileTime birth);
     // Drops every file but these paths.
     void keepOnly(const QSet<QString>& paths);
 
@@ -48,6 +53,7 @@ private:
     // key of a lookup only borrows the path's characters: the folder check
     // looks every memo up at every tick, and the list holds the paths already.
     QStringView keyOf(const QString& path) const;
+    LocalFileTime settleAs(const QString& path, LocalFileTime birth, bool listed);
 
     // The keys as UTF-8, one after another in one buffer, found through an
     // open-addressing table: a few bytes per memo where a hash of strings

@@ -1,9 +1,11 @@
 #include "window/Pmmain.h"
 #include "app/app_folders.h"
+#include "app/autostart_entry.h"
 #include "app/command_line.h"
 #include "app/launch_decision.h"
 #include "app/qt_translation.h"
 #include "app/messages.h"
+#include "platform/accessible_widgets.h"
 #include "platform/platform_services.h"
 #include "platform/qt_prompter.h"
 #include "platform/shutdown_signals.h"
@@ -88,8 +90,13 @@ int main(int argc, char* argv[])
         std::fputs(request.text.toLocal8Bit().constData(), stdout);
         return 0;
     }
+    if (request.action == CommandLineRequest::Action::Refuse) {
+        std::fputs(request.text.toLocal8Bit().constData(), stderr);
+        return refusedExitCode;
+    }
 
     PirupoApplication app(argc, argv);
+    installAccessibleWidgets();
     const bool manualStart = isManualStart(QCoreApplication::arguments());
     QApplication::setApplicationName(QStringLiteral("pirupomemo"));
     QGuiApplication::setDesktopFileName(QStringLiteral("pirupomemo"));
@@ -123,7 +130,9 @@ int main(int argc, char* argv[])
     QtPrompter prompter;
     auto guard = std::make_unique<InstanceGuard>(QStringLiteral("zomemo"));
     if (!guard->createdNew()) {
-        if (guard->failure() == InstanceGuard::Failure::None && guard->sendHandOver())
+        const auto ask = request.newMemo ? InstanceGuard::HandOver::NewMemo
+                                         : InstanceGuard::HandOver::Show;
+        if (guard->failure() == InstanceGuard::Failure::None && guard->sendHandOver(ask))
             return 0;
         if (!endRequested)
             prompter.ask(Prompt::StartFailed, messageFor(Prompt::StartFailed, {startFailureReason(*guard)}));
@@ -138,6 +147,11 @@ int main(int argc, char* argv[])
     deps.fileOps = &realFileOps();
     deps.folders = prepareAppFolders(*platform, exeFolder, *deps.fileOps);
     deps.manualStart = manualStart;
+    // A new user's log-on start is on, as the settings' default has it. From
+    // then on the entry is the user's and the desktop's: the settings panel
+    // shows it and changes it only when the user changes the box.
+    if (manualStart && !QFileInfo::exists(deps.folders.dataFolder + QStringLiteral("info.dat")))
+        syncLogOnStart(true);
     deps.printModuleFolders = {exeFolder,
                                exeFolder + QStringLiteral(PIRUPO_PRINT_MODULE_RELATIVE "/")};
 

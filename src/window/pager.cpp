@@ -31,6 +31,9 @@ Pager::Pager(WindowState& state, SheetColumn& column, QWidget* window)
     labPage_->setObjectName(QStringLiteral("labPage"));
     labPage_->setTextFormat(Qt::PlainText);
     labPage_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    QPalette pageColours = labPage_->palette();   // dark text on the fixed face, in any theme
+    pageColours.setColor(QPalette::WindowText, Qt::black);
+    labPage_->setPalette(pageColours);
 
     barPosi_ = new PageSlider(window);
     barPosi_->setObjectName(QStringLiteral("barPosi"));

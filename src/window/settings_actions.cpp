@@ -56,7 +56,8 @@ bool TfrmPirupoMemo::saveSettings()
     const QPoint topLeft = pos();
     info_.setWindowRect({topLeft.y(), topLeft.x(), height() + assumedFrameExtraHeight,
                          width() + assumedFrameExtraWidth});
-    syncLogOnStart(state_.settings.autoStart);
+    state_.settings.autoStartAsShown =
+        followLogOnStart(state_.settings.autoStartAsShown, state_.settings.autoStart);
     return saveSettingsFile(settingsFile_, info_, *state_.deps.fileOps) == SettingsFileResult::Ok;
 }
 
@@ -64,6 +65,8 @@ bool TfrmPirupoMemo::settingsToPanel()
 {
     Settings& settings = state_.settings;
     SettingsPanelState panel = panelState();
+    // The desktop's startup settings may have turned the log-on entry off or deleted it.
+    settings.autoStart = settings.autoStartAsShown = logOnStartShown(settings.autoStart);
     settingsToPanelState(settings, panel);
     if (!QFileInfo(settings.memoFolder).isDir()) {
         settings.memoFolder = state_.deps.folders.defaultMemoFolder;

@@ -1,6 +1,8 @@
 #include "window/settings_panel.h"
 
 #include "window/form_font.h"
+#include "app/window_options.h"
+#include "platform/accessible_widgets.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -10,12 +12,15 @@
 #include <QFileInfo>
 #include <QFileSystemModel>
 #include <QGroupBox>
+#include <QGuiApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScopedValueRollback>
 #include <QStorageInfo>
+#include <QSystemTrayIcon>
 #include <QTreeView>
 
 #include <algorithm>
@@ -78,6 +83,8 @@ SettingsPanel::SettingsPanel(QWidget* parent) : QFrame(parent)
 void SettingsPanel::buildControls()
 {
     setObjectName(QStringLiteral("pnlSet"));
+    setAccessibleName(QStringLiteral("設定"));
+    setAccessibleRole(this, QAccessible::Pane);
     setGeometry(40, 8, 233, 421);
     setFrameStyle(QFrame::Panel | QFrame::Sunken);
     setLineWidth(2);
@@ -97,6 +104,7 @@ void SettingsPanel::buildControls()
     orange.setColor(QPalette::Window, QColor(255, 128, 0));
     labInfo_->setPalette(orange);
     labInfo_->installEventFilter(this);
+    makePressable(labInfo_);
 
     gbxSheetNum_ = place<QGroupBox>(this, "gbxSheetNum", {12, 28, 101, 67});
     gbxSheetNum_->setTitle(QStringLiteral("表示枚数"));
@@ -121,6 +129,8 @@ void SettingsPanel::buildControls()
     auto* gbxFontSize = place<QGroupBox>(this, "gbxFontSize", {120, 78, 97, 41});
     gbxFontSize->setTitle(QStringLiteral("フォントサイズ"));
     cmbFontSize_ = place<QComboBox>(gbxFontSize, "cmbFontSize", {10, 15, 77, 20});
+    // Named by its group, not by the size it shows.
+    cmbFontSize_->setAccessibleName(gbxFontSize->title());
     cmbFontSize_->addItems({QStringLiteral(" 6"), QStringLiteral(" 8"), QStringLiteral(" 9"),
                             QStringLiteral("10"), QStringLiteral("11"), QStringLiteral("12"),
                             QStringLiteral("14"), QStringLiteral("16"), QStringLiteral("18"),
@@ -142,6 +152,8 @@ void SettingsPanel::buildControls()
     gbxMemo->setTitle(QStringLiteral("メモ格納フォルダ"));
     drvList_ = place<QComboBox>(gbxMemo, "drvList", {8, 16, 189, 18});
     dirList_ = place<FolderTree>(gbxMemo, "dirList", {8, 36, 185, 109});
+    drvList_->setAccessibleName(QStringLiteral("ドライブ"));
+    dirList_->setAccessibleName(gbxMemo->title());
     folders_ = new QFileSystemModel(this);
     folders_->setFilter(QDir::AllDirs | QDir::NoDotAndDotDot | QDir::Drives);
     dirList_->setModel(folders_);
@@ -153,8 +165,11 @@ void SettingsPanel::buildControls()
 
     cmdOk_ = place<QPushButton>(this, "cmdOk", {80, 388, 65, 25});
     cmdOk_->setText(QStringLiteral("ＯＫ"));
+    cmdOk_->setDefault(true);
+    cmdOk_->setAutoDefault(true);
     cmdCancel_ = place<QPushButton>(this, "cmdCancel", {152, 388, 65, 25});
     cmdCancel_->setText(QStringLiteral("取消"));
+    cmdCancel_->setAutoDefault(true);
 
     setStyleSheet(QLatin1String(panelStyle));
     for (QWidget* w : std::initializer_list<QWidget*>{
@@ -185,6 +200,59 @@ void SettingsPanel::buildControls()
     connect(cmdOk_, &QPushButton::clicked, this, &SettingsPanel::okClicked);
     connect(cmdCancel_, &QPushButton::clicked, this, &SettingsPanel::cancelClicked);
     showVolume(drvList_->currentIndex());
+    showLimits(sessionLimits());
+}
+
+SettingsPanel::OptionLimits SettingsPanel::sessionLimits()
+{
+    OptionLimits limits;
+    limits.topmostWorks = canKeepOnTop(QGuiApplication::platformName());
+    limits.trayWorks = QSystemTrayIcon::isSystemTrayAvailable();
+    return limits;
+}
+
+void SettingsPanel::showLimits(const OptionLimits& limits)
+{
+    const bool tray = limits_.trayWorks ? chkJochu_->isChecked() : keptTray_;
+    const bool topmost = limits_.topmostWorks ? chkTop_->isChecked() : keptTopmost_;
+    limits_ = limits;
+    chkTop_->setEnabled(limits.topmostWorks);
+    chkTop_->setToolTip(limits.topmostWorks ? QString() : topmostUnavailableHint());
+    chkJochu_->setEnabled(limits.trayWorks);
+    chkJochu_->setToolTip(limits.trayWorks ? QString() : trayUnavailableHint());
+    keptTray_ = tray;
+    keptTopmost_ = topmost;
+    chkJochu_->setChecked(tray && limits.trayWorks);
+    chkTop_->setChecked(topmost && limits.topmostWorks);
+}
+
+void SettingsPanel::keyPressEvent(QKeyEvent* event)
+{
+    if (event->modifiers() & ~(Qt::KeypadModifier | Qt::ShiftModifier)) {
+        QFrame::keyPressEvent(event);
+        return;
+    }
+    switch (event->key()) {
+    case Qt::Key_Escape:
+        Q_EMIT cancelClicked();
+        break;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        Q_EMIT okClicked();
+        break;
+    default:
+        QFrame::keyPressEvent(event);
+        return;
+    }
+    event->accept();
+}
+
+void SettingsPanel::showEvent(QShowEvent* event)
+{
+    QFrame::showEvent(event);
+    // The controls behind the panel are locked: the keyboard belongs in here.
+    if (!isAncestorOf(QApplication::focusWidget()))
+        cmdOk_->setFocus(Qt::OtherFocusReason);
 }
 
 void SettingsPanel::fillVolumeList()
@@ -295,9 +363,11 @@ void SettingsPanel::showState(const SettingsPanelState& s)
     cmbFontSize_->setCurrentIndex(s.fontIndex >= 0 && s.fontIndex < cmbFontSize_->count()
                                       ? s.fontIndex
                                       : 2);
-    chkJochu_->setChecked(s.tray);
+    keptTray_ = s.tray;
+    keptTopmost_ = s.topmost;
+    chkJochu_->setChecked(s.tray && limits_.trayWorks);
     chkFepOn_->setChecked(s.imeOn);
-    chkTop_->setChecked(s.topmost);
+    chkTop_->setChecked(s.topmost && limits_.topmostWorks);
     chkTrash_->setChecked(s.trash);
     chkAutorun_->setChecked(s.autorun);
     setFolder(s.folder);
@@ -310,9 +380,9 @@ SettingsPanelState SettingsPanel::state() const
     s.sortByCreation = rdoCreate_->isChecked();
     s.smooth = chkSmooth_->isChecked();
     s.fontIndex = cmbFontSize_->currentIndex();
-    s.tray = chkJochu_->isChecked();
+    s.tray = limits_.trayWorks ? chkJochu_->isChecked() : keptTray_;
     s.imeOn = chkFepOn_->isChecked();
-    s.topmost = chkTop_->isChecked();
+    s.topmost = limits_.topmostWorks ? chkTop_->isChecked() : keptTopmost_;
     s.trash = chkTrash_->isChecked();
     s.autorun = chkAutorun_->isChecked();
     s.folder = selectedFolder();

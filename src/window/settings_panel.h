@@ -38,6 +38,18 @@ class SettingsPanel final : public QFrame {
 public:
     explicit SettingsPanel(QWidget* parent);
 
+    // What the window options can do on this desktop. A box for an option
+    // that cannot work is disabled, unticked, and its hint says why; the
+    // setting itself is kept as it was given (for another session).
+    struct OptionLimits {
+        bool topmostWorks = true;
+        bool trayWorks = true;
+    };
+    void showLimits(const OptionLimits& limits);
+    // The limits of the running session: no always-on-top on Wayland, no tray
+    // where no tray host runs.
+    static OptionLimits sessionLimits();
+
     void showState(const SettingsPanelState& s);
     SettingsPanelState state() const;
     void setInfoCaption(const QString& caption);
@@ -56,6 +68,10 @@ Q_SIGNALS:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    // Escape cancels the panel, Enter accepts it (ＯＫ is the default button;
+    // a button with the focus takes Enter for itself).
+    void keyPressEvent(QKeyEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     void buildControls();
@@ -82,6 +98,11 @@ private:
     QFileSystemModel* folders_ = nullptr;
     QPushButton* cmdOk_ = nullptr;
     QPushButton* cmdCancel_ = nullptr;
+
+    OptionLimits limits_;
+    // The settings behind boxes that are disabled by the limits.
+    bool keptTopmost_ = false;
+    bool keptTray_ = true;
 
     // The folder given to setFolder() or picked by the user: the answer until
     // another is given or picked, while the tree loads, sorts and re-reads its

@@ -1,5 +1,4 @@
 // The program as a desktop sees it: command line, log-on entry, installed layout.
-#include "app/info_record.h"
 #include "output/print_module.h"
 #include "support/temp_home.h"
 
@@ -92,15 +91,6 @@ protected:
     TempHome home;
     const QString exe = QStringLiteral(PIRUPOMEMO_EXE);
 
-    void writeSettings(bool autoStart, bool tray)
-    {
-        QDir().mkpath(home.memoFolder());
-        InfoRecord record = InfoRecord::defaults(home.memoFolder());
-        record.setByteAt(InfoRecord::autoStartOffset, autoStart ? 1 : 0);
-        record.setByteAt(InfoRecord::trayOffset, tray ? 1 : 0);
-        record.setInt32At(InfoRecord::heightOffset, 500);
-        ASSERT_EQ(saveSettingsFile(home.settingsFile(), record), SettingsFileResult::Ok);
-    }
     // Runs the program until it is ready, then ends it as a log-out would.
     void runAndEnd(const QString& program)
     {
@@ -164,6 +154,56 @@ INSTANTIATE_TEST_SUITE_P(
                     TerminalCase{"shortHelp", "-h", "--version"}),
     [](const testing::TestParamInfo<TerminalCase>& p) { return std::string(p.param.name); });
 
+struct RefusedCase {
+    const char* name;
+    QStringList args;
+    const char* mustSay;
+};
+class RefusedOption : public DesktopProcess, public testing::WithParamInterface<RefusedCase> {};
+
+// A mistyped option is said on standard error with code 2, and nothing starts:
+// no window, no folders, no hand-over to a running copy.
+TEST_P(RefusedOption, EndsWithCodeTwoAndStartsNothing)
+{
+    const QStringList before = filesUnder(home.root());
+    QProcessEnvironment bare = homeEnvironment(home);
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY"})
+        bare.remove(name);
+    bare.insert("QT_QPA_PLATFORM", "xcb");
+    Program refused(bare, exe, GetParam().args);
+    ASSERT_TRUE(refused.finish());
+    EXPECT_EQ(refused.exitCode(), 2) << refused.log().toStdString();
+    EXPECT_TRUE(refused.log().contains(QString::fromUtf8(GetParam().mustSay))) << refused.log().toStdString();
+    EXPECT_TRUE(refused.out().isEmpty()) << refused.out().toStdString();
+    EXPECT_EQ(filesUnder(home.root()), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, RefusedOption,
+    testing::Values(RefusedCase{"bogus", {"--bogus"}, "bogus"},
+                    RefusedCase{"typo", {"--verison"}, "verison"},
+                    RefusedCase{"afterLogOn", {"startup", "-x"}, "--help"}),
+    [](const testing::TestParamInfo<RefusedCase>& p) { return std::string(p.param.name); });
+
+TEST_F(DesktopProcess, NewHandsOverToTheRunningCopyAsItsOwnRequest)
+{
+    Program first(homeEnvironment(home), exe);
+    ASSERT_TRUE(first.waitFor("ready")) << first.log().toStdString();
+    const QStringList before = filesUnder(home.root());
+    Program quick(homeEnvironment(home), exe, {"--new"});
+    ASSERT_TRUE(quick.finish());
+    EXPECT_EQ(quick.exitCode(), 0) << quick.log().toStdString();
+    EXPECT_FALSE(quick.log().contains("ready"));
+    // A plain launch after it: the first saw that one as a plain hand-over,
+    // and the --new before it as none.
+    Program second(homeEnvironment(home), exe);
+    ASSERT_TRUE(second.finish());
+    ASSERT_TRUE(first.waitFor("brought to front"));
+    EXPECT_EQ(first.log().count("brought to front"), 1) << first.log().toStdString();
+    first.terminate();
+    EXPECT_TRUE(first.finish());
+}
+
 TEST_F(DesktopProcess, ALogOnLaunchForAUserWhoNeverRanItEndsAtOnceAndCreatesNothing)
 {
     QDir(home.configHome() + "Fernquill").removeRecursively();
@@ -175,12 +215,14 @@ TEST_F(DesktopProcess, ALogOnLaunchForAUserWhoNeverRanItEndsAtOnceAndCreatesNoth
     EXPECT_EQ(filesUnder(home.root()), before);
 }
 
-TEST_F(DesktopProcess, LogOnStartTickedWritesTheUsersEntryWhichStartsTheProgramAndUntickedRemovesIt)
+// The entry follows the user, not every close: the first run writes it (the
+// default is on), the desktop's switch turns it off or deletes it, and the
+// program's runs and closes leave that as it is.
+TEST_F(DesktopProcess, LogOnEntryIsWrittenAtTheFirstRunAndThenLeftToTheDesktop)
 {
-    writeSettings(true, true);
     runAndEnd(exe);
     const QByteArray entry = readFile(entryPath());
-    ASSERT_FALSE(entry.isEmpty()) << "no log-on entry while log-on start is on";
+    ASSERT_FALSE(entry.isEmpty()) << "no log-on entry after the first run";
     const QString program = QFileInfo(exe).canonicalFilePath();
     EXPECT_TRUE(entry.contains(("\nExec=" + program + " startup\n").toUtf8())) << entry.toStdString();
 
@@ -192,9 +234,22 @@ TEST_F(DesktopProcess, LogOnStartTickedWritesTheUsersEntryWhichStartsTheProgramA
         ASSERT_TRUE(logOn.finish());
     }
 
-    writeSettings(false, true);
+    // Turned off in the desktop's startup settings: a run and its close keep
+    // it off, and a log-on launch of it ends at once.
+    const QByteArray turnedOff = entry + "Hidden=true\n";
+    writeFile(entryPath(), turnedOff);
     runAndEnd(exe);
-    EXPECT_FALSE(QFileInfo::exists(entryPath())) << "the entry outlived the option";
+    EXPECT_EQ(readFile(entryPath()), turnedOff) << "a close rewrote the turned-off entry";
+    {
+        Program logOn(homeEnvironment(home), program, {"startup"});
+        ASSERT_TRUE(logOn.finish());
+        EXPECT_FALSE(logOn.log().contains("ready")) << logOn.log().toStdString();
+    }
+
+    // Deleted by the user: it stays deleted.
+    ASSERT_TRUE(QFile::remove(entryPath()));
+    runAndEnd(exe);
+    EXPECT_FALSE(QFileInfo::exists(entryPath())) << "a close brought the deleted entry back";
 }
 
 TEST_F(DesktopProcess, InstallsIntoAnyPrefixAndTheInstalledProgramFindsItsSampleMemos)

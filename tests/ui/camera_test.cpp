@@ -1,8 +1,14 @@
 // The snap-memo window, offscreen: showing, the size slider, the grip, closing,
 // and where each control sits as the window is resized.
 #include "output/Pmcamera.h"
+#include "platform/accessible_widgets.h"
+#include "platform/window_frame.h"
 #include "ui/output_app.h"
 
+#include <QAccessible>
+#include <QGuiApplication>
+#include <QPointer>
+#include <QScreen>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
@@ -12,6 +18,15 @@
 #include <gtest/gtest.h>
 
 namespace {
+
+void installAccessibleWidgetsOnce()
+{
+    static const bool installed = [] {
+        installAccessibleWidgets();
+        return true;
+    }();
+    (void)installed;
+}
 
 QFont formFace()
 {
@@ -164,16 +179,97 @@ INSTANTIATE_TEST_SUITE_P(Targets, MouseUpFocus,
 TEST_F(Camera, ClosingHidesAndKeepsTheWindowWhereItWas)
 {
     camera->showLines({QStringLiteral("a")});
-    camera->move(120, 90);
-    camera->resize(600, 700);
+    camera->move(120, 40);
+    camera->resize(600, 500);
     QPointer<TfrmCamera> alive(camera.get());
     closeByButton();
     EXPECT_FALSE(camera->isVisible());
     ASSERT_FALSE(alive.isNull());
     camera->showLines({QStringLiteral("b")});
-    EXPECT_EQ(camera->pos(), QPoint(120, 90));
-    EXPECT_EQ(camera->size(), QSize(600, 700));
+    EXPECT_EQ(camera->pos(), QPoint(120, 40));
+    EXPECT_EQ(camera->size(), QSize(600, 500));
 }
+
+// The form size is taller than a small (or scaled) screen: the window shrinks
+// to the work area instead of putting its title bar and button off screen.
+TEST_F(Camera, EveryShowingKeepsTheWholeWindowOnTheScreen)
+{
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    if (area.height() >= TfrmCamera::outerHeight)
+        GTEST_SKIP() << "this screen fits the form; Camera.OnAScaledScreen runs this on one that does not";
+    const QSize extra(assumedFrameExtraWidth, assumedFrameExtraHeight);
+    camera->showLines({QStringLiteral("a")});
+    EXPECT_TRUE(area.contains(QRect(camera->pos(), camera->size() + extra)))
+        << camera->pos().y() << " " << camera->height();
+    // Dragged partly off the bottom, then closed: the next showing is back on it.
+    camera->move(10, area.bottom() - 100);
+    closeByButton();
+    camera->showLines({QStringLiteral("b")});
+    EXPECT_TRUE(area.contains(QRect(camera->pos(), camera->size() + extra)));
+}
+
+TEST_F(Camera, EscapeClosesAndTabReachesTheCloseButton)
+{
+    camera->showLines({QStringLiteral("a")});
+    QApplication::setActiveWindow(camera.get());
+    text()->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return text()->hasFocus(); }, 5000));
+    QTest::keyClick(text(), Qt::Key_Tab);
+    EXPECT_EQ(text()->toPlainText(), QStringLiteral("a")) << "Tab typed into the text";
+    EXPECT_TRUE(control<QPushButton>("cmdCameraClose")->hasFocus());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    EXPECT_FALSE(camera->isVisible());
+}
+
+// Fixed light backgrounds carry a fixed dark text, whatever the theme.
+TEST_F(Camera, FixedBackgroundsKeepDarkTextUnderADarkTheme)
+{
+    QPalette dark = QApplication::palette();
+    dark.setColor(QPalette::Window, QColor(0x24, 0x24, 0x24));
+    dark.setColor(QPalette::WindowText, QColor(0xEF, 0xEF, 0xEF));
+    QApplication::setPalette(dark);
+    camera = std::make_unique<TfrmCamera>(formFace());
+    camera->showLines({QStringLiteral("a")});
+    for (QWidget* w : {static_cast<QWidget*>(camera.get()), control("Label1")}) {
+        const QPalette p = w->palette();
+        EXPECT_EQ(p.color(QPalette::WindowText), QColor(Qt::black)) << w->objectName().toStdString();
+        EXPECT_NE(p.color(QPalette::Window), QColor(0x24, 0x24, 0x24));
+    }
+    QApplication::setPalette(QPalette());
+}
+
+struct CameraName {
+    const char* object;
+    const char* name;
+    QAccessible::Role role;
+};
+class CameraAccessible : public Camera, public testing::WithParamInterface<CameraName> {};
+
+TEST_P(CameraAccessible, NamesAndRoles)
+{
+    installAccessibleWidgetsOnce();
+    camera = std::make_unique<TfrmCamera>(formFace());
+    camera->showLines({QStringLiteral("a")});
+    QWidget* w = QLatin1String(GetParam().object) == QLatin1String("frmCamera")
+                     ? camera.get()
+                     : control(GetParam().object);
+    QAccessibleInterface* a = QAccessible::queryAccessibleInterface(w);
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(a->text(QAccessible::Name), QString::fromUtf8(GetParam().name));
+    EXPECT_EQ(a->role(), GetParam().role);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, CameraAccessible,
+    testing::Values(CameraName{"frmCamera", "ぴるぽメモ Ⅲ - zavev", QAccessible::Window},
+                    CameraName{"memCamera", "撮影するメモ", QAccessible::EditableText},
+                    CameraName{"barFontSize", "文字の大きさ", QAccessible::Slider},
+                    CameraName{"cmdCameraClose", "閉じる", QAccessible::Button},
+                    CameraName{"Label1", "携帯カメラ、デジカメで、この画面をパシャっとメモできます。", QAccessible::StaticText},
+                    CameraName{"Shape1", "撮影枠", QAccessible::Graphic},
+                    CameraName{"shpPosMark1", "隅の印", QAccessible::Graphic},
+                    CameraName{"Image1", "大きさを変える", QAccessible::Grip}),
+    [](const testing::TestParamInfo<CameraName>& p) { return std::string(p.param.object); });
 
 TEST_F(Camera, CaptionsHintsAndLooks)
 {

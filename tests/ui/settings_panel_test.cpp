@@ -1,8 +1,12 @@
 // The settings panel widget on its own: what it shows, what it gives back,
 // where its controls sit, and the memo folder chooser.
 #include "window/settings_panel.h"
+#include "app/window_options.h"
+#include "platform/accessible_widgets.h"
 #include "support/temp_home.h"
 
+#include <QAccessible>
+#include <QAccessibleActionInterface>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -36,7 +40,11 @@ QApplication& testApplication()
     static char* argv[] = {name, nullptr};
     // Never destroyed: at exit Qt's own statics are gone before a static
     // QApplication would be.
-    static auto* app = new QApplication(argc, argv);
+    static auto* app = [] {
+        auto* a = new QApplication(argc, argv);
+        installAccessibleWidgets();
+        return a;
+    }();
     return *app;
 }
 
@@ -213,6 +221,141 @@ TEST_F(Panel, ButtonsAndTheInfoLabelRaiseTheirSignals)
     // A right click on the label is not a click on it.
     QTest::mouseClick(control<QLabel>("labInfo"), Qt::RightButton);
     EXPECT_EQ(info.count(), 1);
+}
+
+// Escape cancels and Enter accepts from anywhere in the panel; a focused
+// button takes Enter for itself; the product label takes Enter and Space.
+struct KeyCase {
+    const char* name;
+    const char* focus; // object name of the control with the focus
+    int key;
+    Qt::KeyboardModifiers modifiers;
+    int ok, cancel, info;
+};
+class PanelKeys : public Panel, public testing::WithParamInterface<KeyCase> {};
+
+TEST_P(PanelKeys, CancelAcceptOrPress)
+{
+    const KeyCase& c = GetParam();
+    QSignalSpy ok(panel, &SettingsPanel::okClicked);
+    QSignalSpy cancel(panel, &SettingsPanel::cancelClicked);
+    QSignalSpy info(panel, &SettingsPanel::infoClicked);
+    parent->show();
+    QApplication::setActiveWindow(parent.get());
+    QWidget* target = control<QWidget>(c.focus);
+    target->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return target->hasFocus(); }, 5000)) << c.focus;
+    QTest::keyClick(target, static_cast<Qt::Key>(c.key), c.modifiers);
+    EXPECT_EQ(std::tuple(ok.count(), cancel.count(), info.count()), std::tuple(c.ok, c.cancel, c.info));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, PanelKeys,
+    testing::Values(
+        KeyCase{"escapeOnACheckBox", "chkSmooth", Qt::Key_Escape, Qt::NoModifier, 0, 1, 0},
+        KeyCase{"returnOnACheckBox", "chkSmooth", Qt::Key_Return, Qt::NoModifier, 1, 0, 0},
+        KeyCase{"keypadEnterOnTheSizes", "cmbFontSize", Qt::Key_Enter, Qt::KeypadModifier, 1, 0, 0},
+        KeyCase{"escapeInTheFolderTree", "dirList", Qt::Key_Escape, Qt::NoModifier, 0, 1, 0},
+        KeyCase{"returnOnARadio", "rdoCreate", Qt::Key_Return, Qt::NoModifier, 1, 0, 0},
+        KeyCase{"returnOnOk", "cmdOk", Qt::Key_Return, Qt::NoModifier, 1, 0, 0},
+        KeyCase{"returnOnCancel", "cmdCancel", Qt::Key_Return, Qt::NoModifier, 0, 1, 0},
+        KeyCase{"escapeOnOk", "cmdOk", Qt::Key_Escape, Qt::NoModifier, 0, 1, 0},
+        KeyCase{"returnOnTheProductLabel", "labInfo", Qt::Key_Return, Qt::NoModifier, 0, 0, 1},
+        KeyCase{"spaceOnTheProductLabel", "labInfo", Qt::Key_Space, Qt::NoModifier, 0, 0, 1},
+        KeyCase{"ctrlReturnIsNotEnter", "chkSmooth", Qt::Key_Return, Qt::ControlModifier, 0, 0, 0}),
+    [](const testing::TestParamInfo<KeyCase>& p) { return std::string(p.param.name); });
+
+TEST_F(Panel, OkIsTheDefaultButtonAndTheProductLabelIsReachedByTab)
+{
+    EXPECT_TRUE(control<QPushButton>("cmdOk")->isDefault());
+    EXPECT_TRUE(control<QLabel>("labInfo")->focusPolicy() & Qt::TabFocus);
+}
+
+TEST_F(Panel, ShowingItPutsTheFocusInside)
+{
+    parent->show();
+    QApplication::setActiveWindow(parent.get());
+    auto* outside = new QPushButton(parent.get());
+    outside->setGeometry(300, 440, 40, 20);
+    outside->show();
+    panel->hide();
+    outside->setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return outside->hasFocus(); }, 5000));
+    panel->show();
+    EXPECT_TRUE(panel->isAncestorOf(QApplication::focusWidget()));
+}
+
+// Every control shows a name of its own and its role to assistive tools.
+struct NameCase {
+    const char* object;
+    const char* name;
+    QAccessible::Role role;
+};
+class PanelAccessible : public Panel, public testing::WithParamInterface<NameCase> {};
+
+TEST_P(PanelAccessible, NamesAndRoles)
+{
+    panel->setInfoCaption(QStringLiteral(" ぴるぽメモ Ⅲ"));
+    parent->show();
+    QAccessibleInterface* a = QAccessible::queryAccessibleInterface(control<QWidget>(GetParam().object));
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(a->text(QAccessible::Name), QString::fromUtf8(GetParam().name));
+    EXPECT_EQ(a->role(), GetParam().role);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, PanelAccessible,
+    testing::Values(NameCase{"pnlSet", "設定", QAccessible::Pane},
+                    NameCase{"cmbFontSize", "フォントサイズ", QAccessible::ComboBox},
+                    NameCase{"drvList", "ドライブ", QAccessible::ComboBox},
+                    NameCase{"dirList", "メモ格納フォルダ", QAccessible::Tree},
+                    NameCase{"labInfo", "ぴるぽメモ Ⅲ", QAccessible::Link},
+                    NameCase{"cmdOk", "ＯＫ", QAccessible::Button},
+                    NameCase{"chkAutorun", "Windowsと共に自動起動", QAccessible::CheckBox}),
+    [](const testing::TestParamInfo<NameCase>& p) { return std::string(p.param.object); });
+
+TEST_F(Panel, TheProductLabelOffersAPressAction)
+{
+    panel->setInfoCaption(QStringLiteral(" ぴるぽメモ Ⅲ"));
+    parent->show();
+    QSignalSpy info(panel, &SettingsPanel::infoClicked);
+    QAccessibleInterface* a = QAccessible::queryAccessibleInterface(control<QLabel>("labInfo"));
+    ASSERT_NE(a, nullptr);
+    QAccessibleActionInterface* actions = a->actionInterface();
+    ASSERT_NE(actions, nullptr);
+    ASSERT_TRUE(actions->actionNames().contains(QAccessibleActionInterface::pressAction()));
+    EXPECT_EQ(a->text(QAccessible::Description), QStringLiteral("ホームページへ"));
+    actions->doAction(QAccessibleActionInterface::pressAction());
+    EXPECT_EQ(info.count(), 1);
+}
+
+// Options the session cannot carry out are disabled with a hint, shown
+// unticked, and the settings behind them are kept as they were given.
+TEST_F(Panel, OptionsThatCannotWorkAreDisabledWithAHintAndKept)
+{
+    SettingsPanelState given;
+    given.folder = home.root();
+    given.tray = true;
+    given.topmost = true;
+    panel->showLimits({false, false});
+    panel->showState(given);
+    auto* top = control<QCheckBox>("chkTop");
+    auto* tray = control<QCheckBox>("chkJochu");
+    EXPECT_FALSE(top->isEnabled());
+    EXPECT_FALSE(tray->isEnabled());
+    EXPECT_FALSE(top->isChecked());
+    EXPECT_FALSE(tray->isChecked());
+    EXPECT_EQ(top->toolTip(), topmostUnavailableHint());
+    EXPECT_EQ(tray->toolTip(), trayUnavailableHint());
+    EXPECT_TRUE(panel->state().topmost);
+    EXPECT_TRUE(panel->state().tray);
+
+    panel->showLimits({true, true});
+    EXPECT_TRUE(top->isEnabled() && top->isChecked() && top->toolTip().isEmpty());
+    EXPECT_TRUE(tray->isEnabled() && tray->isChecked() && tray->toolTip().isEmpty());
+    top->setChecked(false);
+    panel->showLimits({false, true});
+    EXPECT_FALSE(panel->state().topmost) << "the user's last choice is what is kept";
 }
 
 TEST_F(Panel, SetFolderSelectsItInTheTreeOnceLoaded)

@@ -1,7 +1,9 @@
 // The settings panel over the real main window: open, OK, Cancel, folder choice.
 #include "support/window_fixture.h"
+#include "app/autostart_entry.h"
 #include "window/settings_panel.h"
 
+#include <QLabel>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
@@ -272,6 +274,100 @@ TEST_F(SettingsWindow, ASettingsFileThatCannotBeWrittenEndsTheProgramAfterTheMes
     const bool closed = window->close();
     EXPECT_TRUE(closed);
     EXPECT_EQ(prompter.asked().first().second.text, QStringLiteral("エラーが発生しました。"));
+}
+
+// The log-on box over the real window: it shows the desktop's entry, and
+// only the user's change of it touches the entry; OK and closing do not.
+enum class AtStart { None, On, Hidden };
+enum class UserDoes { Nothing, Ticks, Unticks };
+enum class Then { Absent, Ours, AsBefore };
+struct LogOnWindowCase {
+    const char* name;
+    AtStart entry;
+    bool shown;
+    UserDoes user;
+    bool desktopTurnsItOffMeanwhile;
+    Then after;
+};
+class LogOnBox : public SettingsWindow, public testing::WithParamInterface<LogOnWindowCase> {};
+
+TEST_P(LogOnBox, FollowsTheUserAndLeavesTheDesktopsChoice)
+{
+    const LogOnWindowCase& c = GetParam();
+    const QString entry = home.configHome() + QStringLiteral("autostart/pirupomemo.desktop");
+    const QByteArray ours = autostartEntryText(QCoreApplication::applicationFilePath());
+    if (c.entry != AtStart::None)
+        writeFile(entry, c.entry == AtStart::Hidden ? ours + "Hidden=true\n" : ours);
+    prepare(); // info.dat says log-on start is on, as it does for every user who never unticked it
+    open();
+    auto* box = control<QCheckBox>("chkAutorun");
+    EXPECT_EQ(box->isChecked(), c.shown);
+    EXPECT_EQ(window->settings().autoStart, c.shown);
+    if (c.user != UserDoes::Nothing)
+        box->setChecked(c.user == UserDoes::Ticks);
+    if (c.desktopTurnsItOffMeanwhile)
+        writeFile(entry, ours + "Hidden=true\n");
+    const QByteArray before = readFile(entry);
+    ok();
+    window->close();
+    switch (c.after) {
+    case Then::Absent:
+        EXPECT_FALSE(QFileInfo::exists(entry));
+        break;
+    case Then::Ours:
+        EXPECT_EQ(readFile(entry), ours);
+        break;
+    case Then::AsBefore:
+        EXPECT_EQ(QFileInfo::exists(entry), !before.isEmpty());
+        EXPECT_EQ(readFile(entry), before);
+        break;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, LogOnBox,
+    testing::Values(
+        LogOnWindowCase{"neverTicked", AtStart::None, false, UserDoes::Nothing, false, Then::Absent},
+        LogOnWindowCase{"ticked", AtStart::None, false, UserDoes::Ticks, false, Then::Ours},
+        LogOnWindowCase{"keptTicked", AtStart::On, true, UserDoes::Nothing, false, Then::AsBefore},
+        LogOnWindowCase{"unticked", AtStart::On, true, UserDoes::Unticks, false, Then::Absent},
+        LogOnWindowCase{"turnedOffByTheDesktop", AtStart::Hidden, false, UserDoes::Nothing, false, Then::AsBefore},
+        LogOnWindowCase{"turnedOffWhileRunning", AtStart::On, true, UserDoes::Nothing, true, Then::AsBefore},
+        LogOnWindowCase{"tickedAgain", AtStart::Hidden, false, UserDoes::Ticks, false, Then::Ours}),
+    [](const testing::TestParamInfo<LogOnWindowCase>& p) { return std::string(p.param.name); });
+
+TEST_F(SettingsWindow, EscapeCancelsAndEnterAcceptsThePanel)
+{
+    prepare();
+    open();
+    auto* panelWidget = panel();
+    ASSERT_TRUE(panelWidget->isAncestorOf(QApplication::focusWidget()));
+    control<QRadioButton>("rdoNum3")->setChecked(true);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    EXPECT_FALSE(panelWidget->isVisible());
+    EXPECT_EQ(window->settings().sheetCount, 1);
+    EXPECT_TRUE(control<QPushButton>("cmdSet")->isEnabled());
+
+    open();
+    control<QRadioButton>("rdoNum2")->setChecked(true);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    EXPECT_FALSE(panelWidget->isVisible());
+    EXPECT_EQ(window->settings().sheetCount, 2);
+}
+
+// The page counter sits on the fixed face colour: its text is fixed too.
+TEST_F(SettingsWindow, ThePageCounterKeepsDarkTextUnderADarkTheme)
+{
+    const QPalette before = QApplication::palette();
+    QPalette dark = before;
+    dark.setColor(QPalette::Window, QColor(0x24, 0x24, 0x24));
+    dark.setColor(QPalette::WindowText, QColor(0xEF, 0xEF, 0xEF));
+    QApplication::setPalette(dark);
+    prepare();
+    const QPalette page = control<QLabel>("labPage")->palette();
+    QApplication::setPalette(before);
+    EXPECT_EQ(page.color(QPalette::Window), QColor(0xD4, 0xD0, 0xC8));
+    EXPECT_EQ(page.color(QPalette::WindowText), QColor(Qt::black));
 }
 
 } // namespace

@@ -423,6 +423,95 @@ TEST(CreationIndex, AFailedWriteLeavesTheOldIndexAndStaysChanged)
     EXPECT_TRUE(index.changed());
 }
 
+// A memo first seen long after the time its name holds was copied there: its
+// name's time is its creation time. Times are local ticks since 1601.
+LocalFileTime at(int y, int mo, int d, int h, int mi, int s, int ms = 0)
+{
+    return filetimes::fromCalendar({y, mo, d, h, mi, s, ms});
+}
+
+struct FirstSeenCase {
+    const char* name;
+    const char* file;
+    LocalFileTime birth;
+    LocalFileTime expected;
+};
+class FirstSeen : public testing::TestWithParam<FirstSeenCase> {};
+
+TEST_P(FirstSeen, TakesTheNamesTimeOnlyForACopiedMemo)
+{
+    CreationIndex index;
+    index.reset(QStringLiteral("/m/"));
+    const QString path = QStringLiteral("/m/") + QString::fromUtf8(GetParam().file);
+    EXPECT_EQ(index.settleListed(path, GetParam().birth), GetParam().expected);
+    // Recorded now: a later birth is weighed against the record.
+    EXPECT_EQ(index.settleListed(path, GetParam().birth + 1), GetParam().expected);
+    EXPECT_EQ(index.earliest(path, GetParam().birth), GetParam().expected);
+}
+
+// The program's own new memo is named by its clock, which may be anything
+// (a clock set back, a test's fixed clock): its birth time stands.
+TEST_P(FirstSeen, AMemoTheProgramMadeKeepsItsBirthTime)
+{
+    CreationIndex index;
+    index.reset(QStringLiteral("/m/"));
+    const QString path = QStringLiteral("/m/") + QString::fromUtf8(GetParam().file);
+    EXPECT_EQ(index.settle(path, GetParam().birth), GetParam().birth);
+    EXPECT_EQ(index.settleListed(path, GetParam().birth), GetParam().birth);
+}
+
+const LocalFileTime copyDay = at(2024, 5, 20, 9, 0, 0);
+INSTANTIATE_TEST_SUITE_P(
+    Table, FirstSeen,
+    testing::Values(
+        FirstSeenCase{"restored", "201906120905404.TXT", copyDay, at(2019, 6, 12, 9, 5, 40, 400)},
+        FirstSeenCase{"lowerCase", "201906120905400.txt", copyDay, at(2019, 6, 12, 9, 5, 40)},
+        FirstSeenCase{"justOverAMinute", "202405200858589.TXT", copyDay, at(2024, 5, 20, 8, 58, 58, 900)},
+        FirstSeenCase{"exactlyAMinute", "202405200859000.TXT", copyDay, copyDay},
+        FirstSeenCase{"newMemo", "202405200859590.TXT", copyDay, copyDay},
+        FirstSeenCase{"nameAfterBirth", "202501010000000.TXT", copyDay, copyDay},
+        FirstSeenCase{"otherName", "shopping.txt", copyDay, copyDay},
+        FirstSeenCase{"impossibleDate", "201913320905400.TXT", copyDay, copyDay},
+        FirstSeenCase{"fourteenDigits", "20190612090540.TXT", copyDay, copyDay}),
+    [](const testing::TestParamInfo<FirstSeenCase>& p) { return std::string(p.param.name); });
+
+TEST(CreationIndex, ARecordedMemoKeepsItsRecordedTimeWhateverItsName)
+{
+    // The index of a folder seen before names counted: the copy day is recorded.
+    QTemporaryDir data;
+    const QString file = folderOf(data) + QStringLiteral("created.idx");
+    writeFile(file, "pirupomemo creation times 1\n/m/\n" + QByteArray::number(copyDay) +
+                        "\t201906120905400.TXT\n");
+    CreationIndex index;
+    index.load(file, QStringLiteral("/m/"));
+    ASSERT_EQ(index.size(), 1);
+    const QString path = QStringLiteral("/m/201906120905400.TXT");
+    EXPECT_EQ(index.settleListed(path, copyDay + 5), copyDay);
+    EXPECT_EQ(index.earliest(path, copyDay + 5), copyDay);
+}
+
+// A folder copied in reverse order: every birth time is the copy's, the newest
+// memo copied first. Listed through the index, the memos are ordered and dated
+// by the times their names hold.
+TEST(CreationIndex, ARestoredFolderKeepsItsOrderAndDates)
+{
+    CreationIndex index;
+    index.reset(QStringLiteral("/m/"));
+    MemoList list;
+    const char* const names[] = {"202103040506070.TXT", "202001020304050.TXT", "201901010000000.TXT"};
+    for (int i = 1; i <= 3; ++i) {
+        const LocalFileTime copied = copyDay + static_cast<LocalFileTime>(i) * 10'000;
+        list[i] = MemoEntry{QStringLiteral("/m/") + QLatin1String(names[i - 1]), copied, copied, copied};
+    }
+    settleCreationTimes(index, list, 4, true);
+    sortMemoList(list, 4, 1);
+    EXPECT_EQ(list[1].path, QStringLiteral("/m/201901010000000.TXT"));
+    EXPECT_EQ(list[2].path, QStringLiteral("/m/202001020304050.TXT"));
+    EXPECT_EQ(list[3].path, QStringLiteral("/m/202103040506070.TXT"));
+    EXPECT_EQ(formatDateLabel(list[2]).left(15), QStringLiteral("2020/1/2 3:04  "));
+    EXPECT_TRUE(formatDateLabel(list[2]).contains(QStringLiteral("Update:2024/5/20 9:00")));
+}
+
 // ------------------------------------------------------------ the folder check through the index
 
 TEST(FolderCheckWithIndex, AMemoReplacedByRenameWithItsTimesIsNoChange)

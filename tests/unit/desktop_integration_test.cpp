@@ -12,45 +12,64 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 namespace {
 
 // --- command line -----------------------------------------------------------
 
+using Action = CommandLineRequest::Action;
+
 struct ArgsCase {
     const char* name;
     QStringList args;
-    bool exits;
-    const char* mustPrint;
+    Action action;
+    const char* mustPrint; // in the text printed, for PrintAndExit and Refuse
+    bool newMemo = false;
 };
 
 class CommandLine : public testing::TestWithParam<ArgsCase> {};
 
-TEST_P(CommandLine, AnswersHelpAndVersionAndLetsEverythingElseRun)
+TEST_P(CommandLine, AnswersRefusesOrRuns)
 {
     const ArgsCase& c = GetParam();
     const CommandLineRequest r = parseCommandLine(QStringList{"pirupomemo"} + c.args);
-    EXPECT_EQ(r.action == CommandLineRequest::Action::PrintAndExit, c.exits);
-    if (c.exits) {
+    EXPECT_EQ(r.action, c.action) << r.text.toStdString();
+    if (c.action != Action::Run) {
         EXPECT_TRUE(r.text.contains(QString::fromUtf8(c.mustPrint))) << r.text.toStdString();
     }
+    EXPECT_EQ(r.newMemo, c.newMemo);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Table, CommandLine,
     testing::Values(
-        ArgsCase{"nothing", {}, false, ""},
-        ArgsCase{"logOn", {"startup"}, false, ""},
-        ArgsCase{"longVersion", {"--version"}, true, "pirupomemo " PIRUPO_PROJECT_VERSION "\n"},
-        ArgsCase{"shortVersion", {"-v"}, true, "pirupomemo " PIRUPO_PROJECT_VERSION "\n"},
-        ArgsCase{"versionAfterLogOn", {"startup", "--version"}, true, "pirupomemo"},
-        ArgsCase{"longHelp", {"--help"}, true, "startup"},
-        ArgsCase{"shortHelp", {"-h"}, true, "--version"},
+        ArgsCase{"nothing", {}, Action::Run, ""},
+        ArgsCase{"logOn", {"startup"}, Action::Run, ""},
+        ArgsCase{"otherPlainArguments", {"startup", "memo.txt", "-"}, Action::Run, ""},
+        ArgsCase{"longVersion", {"--version"}, Action::PrintAndExit, "pirupomemo " PIRUPO_PROJECT_VERSION "\n"},
+        ArgsCase{"shortVersion", {"-v"}, Action::PrintAndExit, "pirupomemo " PIRUPO_PROJECT_VERSION "\n"},
+        ArgsCase{"versionAfterLogOn", {"startup", "--version"}, Action::PrintAndExit, "pirupomemo"},
+        ArgsCase{"longHelp", {"--help"}, Action::PrintAndExit, "startup"},
+        ArgsCase{"shortHelp", {"-h"}, Action::PrintAndExit, "--version"},
+        ArgsCase{"helpNamesNew", {"--help"}, Action::PrintAndExit, "--new"},
+        ArgsCase{"helpBesideAMistake", {"--bogus", "--help"}, Action::PrintAndExit, "--version"},
+        ArgsCase{"newMemo", {"--new"}, Action::Run, "", true},
+        ArgsCase{"newMemoSingleDash", {"-new"}, Action::Run, "", true},
         // The toolkit's own options hold the letters v and h: they still run.
-        ArgsCase{"toolkitReverse", {"-reverse"}, false, ""},
-        ArgsCase{"toolkitStyleSheet", {"-stylesheet", "a.qss"}, false, ""},
-        ArgsCase{"toolkitPlatform", {"-platform", "wayland"}, false, ""},
-        ArgsCase{"unknownOption", {"--no-such-option"}, false, ""}),
+        ArgsCase{"toolkitReverse", {"-reverse"}, Action::Run, ""},
+        ArgsCase{"toolkitStyleSheet", {"-stylesheet", "a.qss"}, Action::Run, ""},
+        ArgsCase{"toolkitStyleEquals", {"-style=fusion"}, Action::Run, ""},
+        ArgsCase{"toolkitPlatform", {"-platform", "wayland"}, Action::Run, ""},
+        ArgsCase{"toolkitDoubleDash", {"--platform", "xcb", "--new"}, Action::Run, "", true},
+        ArgsCase{"toolkitDisplay", {"-display", ":1", "startup"}, Action::Run, ""},
+        ArgsCase{"unknownOption", {"--bogus"}, Action::Refuse, "bogus"},
+        ArgsCase{"typo", {"--verison"}, Action::Refuse, "verison"},
+        ArgsCase{"unknownShort", {"-x"}, Action::Refuse, "--help"},
+        ArgsCase{"unknownAfterLogOn", {"startup", "--bogus"}, Action::Refuse, "bogus"},
+        ArgsCase{"unknownAfterNew", {"--new", "--bogus"}, Action::Refuse, "bogus"},
+        ArgsCase{"toolkitOptionWithoutValue", {"-platform"}, Action::Refuse, "platform"},
+        ArgsCase{"newTakesNoValue", {"--new=x"}, Action::Refuse, "new"}),
     [](const testing::TestParamInfo<ArgsCase>& p) { return std::string(p.param.name); });
 
 // --- log-on entry -----------------------------------------------------------
@@ -205,6 +224,116 @@ TEST(LogOnEntry, TheRunningProgramUsesTheXdgConfigHome)
               (QStringList{QCoreApplication::applicationFilePath(), "startup"}));
     ASSERT_TRUE(syncLogOnStart(false));
     EXPECT_FALSE(QFileInfo::exists(path));
+}
+
+// --- log-on entry against the desktop's own switch ---------------------------
+
+enum class Entry { None, Ours, Hidden, GnomeOff, HiddenFalse, HiddenInAnAction };
+
+QByteArray entryBytes(Entry e)
+{
+    const QByteArray ours = autostartEntryText("/usr/bin/pirupomemo");
+    switch (e) {
+    case Entry::None:
+        return {};
+    case Entry::Ours:
+        return ours;
+    case Entry::Hidden:
+        return ours + "Hidden=true\n"; // what KDE and Xfce write
+    case Entry::GnomeOff:
+        return QByteArray(ours).replace("X-GNOME-Autostart-enabled=true",
+                                        "X-GNOME-Autostart-enabled = false");
+    case Entry::HiddenFalse:
+        return ours + "Hidden=false\n";
+    case Entry::HiddenInAnAction:
+        return ours + "\n[Desktop Action new]\nName=New\nExec=pirupomemo --new\nHidden=true\n";
+    }
+    return {};
+}
+
+void putEntry(const QString& path, Entry e)
+{
+    if (e == Entry::None)
+        QFile::remove(path);
+    else
+        writeFile(path, entryBytes(e));
+}
+
+enum class After { Absent, Written, Untouched };
+
+struct LogOnChoiceCase {
+    const char* name;
+    Entry atStart;       // when the box was filled
+    bool shows;          // what the box showed
+    Entry meanwhile;     // what the desktop left before the save
+    bool wanted;         // the box at the save
+    After after;
+};
+
+class LogOnChoice : public testing::TestWithParam<LogOnChoiceCase> {};
+
+TEST_P(LogOnChoice, OnlyTheUsersChangeOfTheBoxTouchesTheEntry)
+{
+    const LogOnChoiceCase& c = GetParam();
+    TempHome home;
+    const QString path = autostartEntryPath(home.configHome().chopped(1));
+    putEntry(path, c.atStart);
+    const bool shown = readLogOnEntry(path) == LogOnEntry::On;
+    EXPECT_EQ(shown, c.shows);
+
+    putEntry(path, c.meanwhile);
+    const QByteArray before = readFile(path);
+    EXPECT_EQ(followLogOnChoice(shown, c.wanted, path, "/usr/bin/pirupomemo"), c.wanted);
+    switch (c.after) {
+    case After::Absent:
+        EXPECT_FALSE(QFileInfo::exists(path));
+        break;
+    case After::Written:
+        EXPECT_EQ(readFile(path), autostartEntryText("/usr/bin/pirupomemo"));
+        EXPECT_EQ(readLogOnEntry(path), LogOnEntry::On);
+        break;
+    case After::Untouched:
+        EXPECT_EQ(QFileInfo::exists(path), c.meanwhile != Entry::None);
+        EXPECT_EQ(readFile(path), before);
+        break;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, LogOnChoice,
+    testing::Values(
+        LogOnChoiceCase{"neverTicked", Entry::None, false, Entry::None, false, After::Absent},
+        LogOnChoiceCase{"ticked", Entry::None, false, Entry::None, true, After::Written},
+        LogOnChoiceCase{"keptTicked", Entry::Ours, true, Entry::Ours, true, After::Untouched},
+        LogOnChoiceCase{"unticked", Entry::Ours, true, Entry::Ours, false, After::Absent},
+        LogOnChoiceCase{"turnedOffByTheDesktop", Entry::Hidden, false, Entry::Hidden, false, After::Untouched},
+        LogOnChoiceCase{"turnedOffByGnome", Entry::GnomeOff, false, Entry::GnomeOff, false, After::Untouched},
+        LogOnChoiceCase{"turnedOffWhileRunning", Entry::Ours, true, Entry::Hidden, true, After::Untouched},
+        LogOnChoiceCase{"deletedByTheUser", Entry::None, false, Entry::None, false, After::Absent},
+        LogOnChoiceCase{"deletedWhileRunning", Entry::Ours, true, Entry::None, true, After::Absent},
+        LogOnChoiceCase{"tickedAgainAfterTurnedOff", Entry::Hidden, false, Entry::Hidden, true, After::Written},
+        LogOnChoiceCase{"tickedAgainAfterGnomeOff", Entry::GnomeOff, false, Entry::GnomeOff, true, After::Written},
+        LogOnChoiceCase{"hiddenFalseIsOn", Entry::HiddenFalse, true, Entry::HiddenFalse, true, After::Untouched},
+        LogOnChoiceCase{"hiddenActionIsNotTheEntry", Entry::HiddenInAnAction, true, Entry::HiddenInAnAction, true, After::Untouched}),
+    [](const testing::TestParamInfo<LogOnChoiceCase>& p) { return std::string(p.param.name); });
+
+TEST(LogOnChoice, AnEntryThatCannotBeWrittenKeepsTheBoxAsItShowed)
+{
+    TempHome home;
+    writeFile(home.configHome() + "autostart", "a file where the folder should be");
+    const QString path = autostartEntryPath(home.configHome().chopped(1));
+    EXPECT_FALSE(followLogOnChoice(false, true, path, "/usr/bin/pirupomemo"));
+}
+
+TEST(LogOnChoice, AnUnreadableEntryIsOff)
+{
+    if (geteuid() == 0)
+        GTEST_SKIP() << "root reads any file";
+    TempHome home;
+    const QString path = autostartEntryPath(home.configHome().chopped(1));
+    putEntry(path, Entry::Ours);
+    ASSERT_TRUE(QFile::setPermissions(path, QFileDevice::WriteOwner));
+    EXPECT_EQ(readLogOnEntry(path), LogOnEntry::TurnedOff);
 }
 
 // --- sample memos -----------------------------------------------------------

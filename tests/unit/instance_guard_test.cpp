@@ -11,6 +11,7 @@
 #include <QFileInfo>
 #include <QLockFile>
 #include <QProcess>
+#include <QDeadlineTimer>
 #include <QSignalSpy>
 
 #include <gtest/gtest.h>
@@ -182,7 +183,7 @@ TEST_F(InstanceGuardTest, WithNoFolderToBeHadTheLaunchFails)
     InstanceGuard guard("guardtest");
     EXPECT_FALSE(guard.createdNew());
     EXPECT_EQ(guard.failure(), InstanceGuard::Failure::NoPrivateFolder);
-    EXPECT_FALSE(guard.sendHandOver(100));
+    EXPECT_FALSE(guard.sendHandOver(InstanceGuard::HandOver::Show, 100));
 }
 
 // ---------------------------------------------------------------------------
@@ -271,6 +272,46 @@ TEST_F(InstanceGuardTest, ARunningInstanceIsHandedOverTo)
     EXPECT_TRUE(QFileInfo::exists(first.lockPath())) << "the second launch took the lock away";
 }
 
+// Each kind of launch reaches the first instance as its own signal and never as the other.
+struct HandOverCase {
+    const char* name;
+    InstanceGuard::HandOver sent;
+    bool shows, newMemo;
+};
+class HandOverKind : public InstanceGuardTest, public testing::WithParamInterface<HandOverCase> {};
+
+TEST_P(HandOverKind, ArrivesAsItsOwnSignal)
+{
+    InstanceGuard first("guardkind");
+    ASSERT_TRUE(first.createdNew());
+    QSignalSpy shown(&first, &InstanceGuard::handOverReceived);
+    QSignalSpy newMemo(&first, &InstanceGuard::newMemoRequested);
+
+    InstanceGuard second("guardkind");
+    ASSERT_FALSE(second.createdNew());
+    ASSERT_TRUE(second.sendHandOver(GetParam().sent));
+    QSignalSpy& expected = GetParam().newMemo ? newMemo : shown;
+    ASSERT_TRUE(expected.wait(5000));
+    // A plain hand-over sent after it, as a marker: once it arrived, the first
+    // message has been read whole and its signals are all out.
+    InstanceGuard third("guardkind");
+    const int shownBefore = static_cast<int>(shown.count());
+    ASSERT_TRUE(third.sendHandOver(InstanceGuard::HandOver::Show));
+    QDeadlineTimer deadline(5000);
+    while (shown.count() == shownBefore && !deadline.hasExpired())
+        shown.wait(100);
+    ASSERT_EQ(shown.count(), shownBefore + 1);
+    EXPECT_EQ(shown.count() - 1, GetParam().shows ? 1 : 0);
+    EXPECT_EQ(newMemo.count(), GetParam().newMemo ? 1 : 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, HandOverKind,
+                         testing::Values(HandOverCase{"show", InstanceGuard::HandOver::Show, true, false},
+                                         HandOverCase{"newMemo", InstanceGuard::HandOver::NewMemo, false, true}),
+                         [](const testing::TestParamInfo<HandOverCase>& p) {
+                             return std::string(p.param.name);
+                         });
+
 TEST_F(InstanceGuardTest, ALiveHolderThatNeverAnswersIsReportedNotTakenOver)
 {
     // A lock held by a live process of this program, with nobody listening.
@@ -292,7 +333,7 @@ TEST_F(InstanceGuardTest, ALockThatCannotBeClearedAwayFailsTheLaunch)
     setUnremovable(lockPathHere(home), false);
     EXPECT_FALSE(guard.createdNew());
     EXPECT_EQ(guard.failure(), InstanceGuard::Failure::LockUnavailable);
-    EXPECT_FALSE(guard.sendHandOver(100));
+    EXPECT_FALSE(guard.sendHandOver(InstanceGuard::HandOver::Show, 100));
 }
 
 } // namespace
