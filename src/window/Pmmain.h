@@ -87,6 +87,8 @@ private:
     void reportAppError();
     // "Ctrl+S": the current sheet now.
     void saveCurrent();
+    // pirupomemo --new: to the front, on the blank sheet, ready to type.
+    void newMemoRequested();
 
     // settings_actions.cpp
     void applyPanelSettings();

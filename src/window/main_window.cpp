@@ -5,6 +5,7 @@
 #include "app/launch_decision.h"
 #include "app/window_placement.h"
 #include "advert/advert_banner.h"
+#include "platform/accessible_widgets.h"
 #include "platform/screens.h"
 #include "platform/single_instance.h"
 #include "platform/window_frame.h"
@@ -141,6 +142,8 @@ void TfrmPirupoMemo::buildControls()
     lp.setColor(QPalette::WindowText, Qt::white);
     labAdd_->setPalette(lp);
     labAdd_->move(2, 0);
+    makePressable(labAdd_);
+    setAccessibleRole(pnlAdd_, QAccessible::Grouping);
     pager_->setKeptOnTop(pnlAdd_);
     buildAdvert();
 
@@ -165,6 +168,8 @@ void TfrmPirupoMemo::setUpFontsAndCaptions()
     search_->setCaptions(small);
     cmdSet_->setText(QStringLiteral("設定"));
     cmdSet_->setToolTip(QStringLiteral("設定"));
+    pnlAdd_->setAccessibleName(QStringLiteral("お知らせ"));
+    labAdd_->setAccessibleDescription(QStringLiteral("お知らせをブラウザで開く"));
     column_->setAccessibleNames();
     pager_->setAccessibleNames();
     tray_->setCaptions();
@@ -192,11 +197,36 @@ void TfrmPirupoMemo::resizeEvent(QResizeEvent* event)
 void TfrmPirupoMemo::adoptInstanceGuard(std::unique_ptr<InstanceGuard> guard)
 {
     guard_ = std::move(guard);
-    if (guard_)
-        connect(guard_.get(), &InstanceGuard::handOverReceived, this, [this] {
-            // A hand-over during start-up is ignored; bringToFront checks the phase.
-            bringToFront();
-        });
+    if (!guard_)
+        return;
+    // A hand-over during start-up is ignored; bringToFront checks the phase.
+    connect(guard_.get(), &InstanceGuard::handOverReceived, this, [this] { bringToFront(); });
+    connect(guard_.get(), &InstanceGuard::newMemoRequested, this, [this] { newMemoRequested(); });
+}
+
+void TfrmPirupoMemo::newMemoRequested()
+{
+    if (state_.phase == WindowState::Phase::Starting)
+        return;
+    qCInfo(shellLog, "new memo asked for");
+    bringToFront();
+    if (state_.settingsOpen())
+        return;
+    // Onto the blank sheet as a page change gets there: the edited sheet saves first.
+    const int blank = state_.stack.pageCount();
+    const interaction::Decision d = state_.interaction.decide(Action::UserPaging);
+    if (d.verdict == Verdict::RunAfter) {
+        state_.interaction.defer(Action::UserPaging, blank);
+        return;
+    }
+    if (d.verdict == Verdict::Drop)
+        return;
+    pager_->pageTo(blank);
+    if (state_.stack.position() != blank)
+        return;   // the edited sheet could not be saved: the user stays on it
+    state_.stack.setCurrentSlot(0);
+    showCurrent();
+    column_->sheet(0)->setFocus(Qt::OtherFocusReason);
 }
 
 TfrmPirupoMemo::StartOutcome TfrmPirupoMemo::FormCreate()
@@ -493,6 +523,7 @@ void TfrmPirupoMemo::saveCurrent()
 bool TfrmPirupoMemo::FormKeyDown(QKeyEvent* event)
 {
     const bool ctrl = event->modifiers().testFlag(Qt::ControlModifier);
+    const bool shift = event->modifiers().testFlag(Qt::ShiftModifier);
     switch (event->key()) {
     case Qt::Key_A:
         if (ctrl)
@@ -508,10 +539,32 @@ bool TfrmPirupoMemo::FormKeyDown(QKeyEvent* event)
             return false;
         saveCurrent();
         return true;
+    case Qt::Key_Comma:
+        if (!ctrl || state_.settingsOpen())
+            return false;
+        cmdSetClick();
+        return true;
+    case Qt::Key_P:
+        if (!ctrl || state_.settingsOpen())
+            return false;
+        btnPrintClick();
+        return true;
+    case Qt::Key_D:
+        // Ctrl+Shift+D: the delete button's; the sheets keep their own editing keys.
+        if (!ctrl || !shift || state_.settingsOpen())
+            return false;
+        btnDeleteClick();
+        return true;
+    case Qt::Key_C:
+        // Ctrl+Shift+C: the snap-memo window (Ctrl+C stays copy).
+        if (!ctrl || !shift || state_.settingsOpen())
+            return false;
+        btnCameraClick();
+        return true;
     case Qt::Key_F3:
         // Used up here: a question the search shows must not leave the key
         // to travel on and search again.
-        search_->request(event->modifiers().testFlag(Qt::ShiftModifier) ? -1 : +1);
+        search_->request(shift ? -1 : +1);
         return true;
     default:
         return false;

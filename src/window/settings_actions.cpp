@@ -2,6 +2,7 @@
 #include "window/Pmmain.h"
 
 #include "app/autostart_entry.h"
+#include "app/window_options.h"
 #include "platform/cp932.h"
 #include "platform/window_frame.h"
 #include "view/sheet_widgets.h"
@@ -13,6 +14,7 @@
 #include "window/watch_runner.h"
 
 #include <QApplication>
+#include <QGuiApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QPushButton>
@@ -167,6 +169,8 @@ SettingsPanel* TfrmPirupoMemo::settingsPanel()
     connect(pnlSet_, &SettingsPanel::cancelClicked, this, [this] { cmdCancelClick(); });
     connect(pnlSet_, &SettingsPanel::infoClicked, this, [this] { labInfoClick(); });
     pnlSet_->setInfoCaption(infoCaption);
+    // The tray as the window knows it (tests run without a tray host).
+    pnlSet_->showLimits({canKeepOnTop(QGuiApplication::platformName()), tray_->available()});
     return pnlSet_;
 }
 

@@ -10,8 +10,8 @@ namespace {
 const QString trayTip = QStringLiteral("ぴるぽメモ III");
 } // namespace
 
-TrayOptions::TrayOptions(QWidget* window, bool (*available)())
-    : QObject(window), window_(window), available_(available)
+TrayOptions::TrayOptions(QWidget* window, bool (*trayAvailable)())
+    : QObject(window), window_(window), available_(trayAvailable)
 {
     setObjectName(QStringLiteral("trayOptions"));
     trayWatch_ = new QTimer(this);

@@ -194,12 +194,15 @@ TEST_F(DesktopProcess, NewHandsOverToTheRunningCopyAsItsOwnRequest)
     ASSERT_TRUE(quick.finish());
     EXPECT_EQ(quick.exitCode(), 0) << quick.log().toStdString();
     EXPECT_FALSE(quick.log().contains("ready"));
-    // A plain launch after it: the first saw that one as a plain hand-over,
-    // and the --new before it as none.
+    ASSERT_TRUE(first.waitFor("new memo asked for")) << first.log().toStdString();
+    // A plain launch after it is a plain hand-over, not a second new memo.
     Program second(homeEnvironment(home), exe);
     ASSERT_TRUE(second.finish());
-    ASSERT_TRUE(first.waitFor("brought to front"));
-    EXPECT_EQ(first.log().count("brought to front"), 1) << first.log().toStdString();
+    QDeadlineTimer deadline(5000);
+    while (first.log().count("brought to front") < 2 && !deadline.hasExpired())
+        first.waitFor(QStringLiteral("\n\n"), 100);   // reads what it says meanwhile
+    EXPECT_EQ(first.log().count("brought to front"), 2) << first.log().toStdString();
+    EXPECT_EQ(first.log().count("new memo asked for"), 1);
     first.terminate();
     EXPECT_TRUE(first.finish());
 }

@@ -1,13 +1,17 @@
 // Paging the real main window: slider, buttons, wheel, keys, neighbour clicks.
 #include "support/window_fixture.h"
 #include "platform/cp932.h"
+#include "platform/single_instance.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QSlider>
 #include <QToolButton>
 #include <QWheelEvent>
+
+#include <memory>
 
 namespace {
 
@@ -331,6 +335,46 @@ TEST_F(Paging, TypingOnTheUpperSheetNeverStartsAMemo)
     QTest::keyClicks(m1, "x");
     EXPECT_EQ(window->pageCount(), 2);
     EXPECT_EQ(QDir(home.memoFolder()).entryList(QDir::Files).size(), 1);
+}
+
+// pirupomemo --new from a second launch: the window comes to the blank sheet
+// with the focus in it, the edited sheet saved on the way.
+TEST_F(Paging, ANewMemoHandOverGoesToTheBlankSheetWithTheFocus)
+{
+    prepare(1, 5);
+    slider()->setValue(2);
+    QPlainTextEdit* m = control<QPlainTextEdit>("memMemo0");
+    m->setFocus();
+    QApplication::processEvents();
+    typeText(m, "edited ");
+    auto first = std::make_unique<InstanceGuard>(QStringLiteral("pagingnew"));
+    ASSERT_TRUE(first->createdNew());
+    window->adoptInstanceGuard(std::move(first));
+    InstanceGuard second(QStringLiteral("pagingnew"));
+    ASSERT_TRUE(second.sendHandOver(InstanceGuard::HandOver::NewMemo));
+    QDeadlineTimer deadline(5000);
+    while (window->position() != 6 && !deadline.hasExpired())
+        QTest::qWait(20);
+    EXPECT_EQ(window->position(), 6);
+    EXPECT_EQ(window->currentSlot(), 0);
+    EXPECT_EQ(QApplication::focusWidget(), control("memMemo0"));
+    EXPECT_TRUE(control<QPlainTextEdit>("memMemo0")->toPlainText().isEmpty());
+    EXPECT_EQ(readFile(memo(name(2))), "edited memo 2");
+}
+
+TEST_F(Paging, ShortcutsReachTheButtonsBesideTheSheet)
+{
+    prepare(1, 3);
+    slider()->setValue(2);
+    QPlainTextEdit* m = control<QPlainTextEdit>("memMemo0");
+    m->setFocus();
+    QApplication::processEvents();
+    prompter.expect(Prompt::ConfirmTrash, Answer::Cancel);
+    QTest::keyClick(m, Qt::Key_D, Qt::ControlModifier | Qt::ShiftModifier);
+    prompter.verify();
+    EXPECT_EQ(window->pageCount(), 4);
+    QTest::keyClick(m, Qt::Key_Comma, Qt::ControlModifier);
+    EXPECT_TRUE(window->settingsPanelOpen());
 }
 
 } // namespace
