@@ -23,7 +23,7 @@ const Message messages[] = {
      Icon::Critical},
     {Prompt::FolderRefused, "このフォルダはメモ格納フォルダに指定できません。\r\n%1", error,
      Buttons::Ok, Icon::Warning},
-    {Prompt::FolderCapacity, "メモが最大3000枚を超えました。これ以上扱えません。",
+    {Prompt::FolderCapacity, "メモが最大数3000枚を超えました。これ以上扱えません。",
      "ぴるぽメモ Ⅲ", Buttons::Ok, Icon::None},
     {Prompt::MaxFiles, "最大ファイル数に達しました。これ以上扱えません。", "zo Memo", Buttons::Ok,
      Icon::None},
