@@ -25,6 +25,7 @@ enum class Prompt {
     EditedFileOverwritten,// 編集中のメモが上書きされました。…
     ConfirmOverwriteCopy, // コピーされたファイルを編集中のメモで上書きします。…
     NoPrinter,            // プリンターが接続されていません。
+    NoDefaultPrinter,     // printers exist but none is the default; the dialog opens after
     PrintUnavailable,     // 印刷機能を読み込めません。
     KeptTextsBack,        // memos that could not be saved are back as new memos
     StartFailed,          // ぴるぽメモ Ⅲ を起動できません。… (no lock, no hand-over)

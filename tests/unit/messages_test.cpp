@@ -97,6 +97,15 @@ INSTANTIATE_TEST_SUITE_P(
                  Buttons::YesNo, Icon::Warning}),
     [](const testing::TestParamInfo<TextCase>& i) { return std::string(i.param.name); });
 
+TEST(Messages, NoDefaultPrinterWarnsWithOneOkButton)
+{
+    const PromptText m = messageFor(Prompt::NoDefaultPrinter);
+    EXPECT_TRUE(m.text.startsWith(QStringLiteral("通常使うプリンターが設定されていません。")));
+    EXPECT_EQ(m.caption, QStringLiteral("ぴるぽメモ Ⅲ"));
+    EXPECT_EQ(m.buttons, Buttons::Ok);
+    EXPECT_EQ(m.icon, Icon::Warning);
+}
+
 TEST(QtTexts, QtsOwnButtonsSpeakJapanese)
 {
     int argc = 1;
