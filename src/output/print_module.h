@@ -11,6 +11,8 @@ class QWidget;
 struct PrintFunctions {
     // False when no printer is installed.
     bool (*hasPrinter)();
+    // False when no printer is the default one.
+    bool (*hasDefaultPrinter)();
     // Asks for a printer with the print dialog and prints the lines; false when
     // the user cancels or the printer cannot start.
     bool (*printWithDialog)(QWidget* parent, const QStringList& lines, const QFont& face, int points);

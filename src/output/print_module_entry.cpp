@@ -13,6 +13,6 @@ bool printModally(QWidget* parent, const QStringList& lines, const QFont& face, 
 
 extern "C" Q_DECL_EXPORT const PrintFunctions* pirupomemoPrintFunctions()
 {
-    static const PrintFunctions functions{&hasPrinter, &printModally};
+    static const PrintFunctions functions{&hasPrinter, &hasDefaultPrinter, &printModally};
     return &functions;
 }

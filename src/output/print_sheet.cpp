@@ -3,6 +3,8 @@
 #include "output/print_pagination.h"
 
 #include <QFontMetrics>
+#include <QEvent>
+#include <QPageLayout>
 #include <QPainter>
 #include <QPrintDialog>
 #include <QPrinter>
@@ -22,6 +24,18 @@ private:
     QFontMetrics metrics_;
 };
 
+// Keeps a widget hidden whenever something shows it again.
+class KeepHidden final : public QObject {
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::ShowToParent)
+            static_cast<QWidget*>(watched)->hide();
+        return false;
+    }
+};
+
 }  // namespace
 
 QString printJobTitle()
@@ -34,6 +48,11 @@ bool hasPrinter()
     return !QPrinterInfo::availablePrinterNames().isEmpty();
 }
 
+bool hasDefaultPrinter()
+{
+    return !QPrinterInfo::defaultPrinter().isNull();
+}
+
 void setUpPrintDialog(QPrintDialog& dialog)
 {
     dialog.setOption(QAbstractPrintDialog::PrintCollateCopies, true);
@@ -42,11 +61,22 @@ void setUpPrintDialog(QPrintDialog& dialog)
     dialog.setOption(QAbstractPrintDialog::PrintCurrentPage, false);
     dialog.setPrintRange(QAbstractPrintDialog::AllPages);
     dialog.printer()->setCollateCopies(true);
+    // With CUPS, Qt shows and enables the page range each time the dialog is
+    // shown, whatever the options say (the scheduler could pick the pages).
+    if (auto* range = dialog.findChild<QWidget*>(QStringLiteral("gbPrintRange"))) {
+        range->hide();
+        range->installEventFilter(new KeepHidden(range));
+    }
 }
 
 bool printLines(QPrinter& printer, const QStringList& lines, const QFont& face, int points)
 {
     printer.setDocName(printJobTitle());
+    // The page's origin is the corner of the printable area, not of the
+    // toolkit's default margins inside it.
+    printer.setFullPage(false);
+    const QPageLayout layout = printer.pageLayout();
+    printer.setPageMargins(layout.minimumMargins(), layout.units());
     QFont font = face;
     font.setPixelSize(printFontPixelSize(points, printer.logicalDpiY()));
 

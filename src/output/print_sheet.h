@@ -15,6 +15,8 @@ QString printJobTitle();
 
 // False when no printer is installed, so there is nothing to pick.
 bool hasPrinter();
+// False when no printer is the default one (the dialog then starts on none).
+bool hasDefaultPrinter();
 
 // While its job is chosen and sent, the sheet being printed is greyed.
 inline QColor printMarkSheetColour() { return QColor(192, 192, 192); }
@@ -47,12 +49,14 @@ private:
     QColor brush_;
 };
 
-// Collate ticked; neither a page range, a selection nor the current page offered.
+// Collate ticked; neither a page range, a selection nor the current page
+// offered, however often the dialog is shown.
 void setUpPrintDialog(QPrintDialog& dialog);
 
-// Prints `lines` on `printer` with `face` at `points`, from the top of the
-// printable area, as many lines on a page as fit; no heading, no page number.
-// Lines are neither wrapped nor shortened. False when the printer cannot start.
+// Prints `lines` on `printer` with `face` at `points`, from the top left of
+// the device's printable area (whatever margins the printer was given), as
+// many lines on a page as fit; no heading, no page number. Lines are neither
+// wrapped nor shortened. False when the printer cannot start.
 bool printLines(QPrinter& printer, const QStringList& lines, const QFont& face, int points);
 
 // Asks for a printer with the set-up print dialog and prints; false when the user

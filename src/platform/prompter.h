@@ -9,7 +9,7 @@ enum class Prompt {
     CannotWrite,          // 書き込みができません
     MemoFolderTooLong,    // the default memo folder's path does not fit info.dat
     FolderRefused,        // the folder chosen in the panel cannot be stored
-    FolderCapacity,       // メモが最大3000枚を超えました。…
+    FolderCapacity,       // メモが最大数3000枚を超えました。…
     MaxFiles,             // 最大ファイル数に達しました。…
     DeleteBlank,          // このページは削除できません
     ConfirmTrash,         // ゴミ箱へ移動します
@@ -25,6 +25,7 @@ enum class Prompt {
     EditedFileOverwritten,// 編集中のメモが上書きされました。…
     ConfirmOverwriteCopy, // コピーされたファイルを編集中のメモで上書きします。…
     NoPrinter,            // プリンターが接続されていません。
+    NoDefaultPrinter,     // printers exist but none is the default; the dialog opens after
     PrintUnavailable,     // 印刷機能を読み込めません。
     KeptTextsBack,        // memos that could not be saved are back as new memos
     StartFailed,          // ぴるぽメモ Ⅲ を起動できません。… (no lock, no hand-over)

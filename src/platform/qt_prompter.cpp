@@ -14,7 +14,9 @@ Answer QtPrompter::ask(Prompt id, const PromptText& what)
     QString text = what.text;
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     box.setText(text);
-    box.setWindowTitle(what.caption);
+    // Qt's platform windows put the application's name ("pirupomemo") where a
+    // title is empty; a blank shows as no caption at all.
+    box.setWindowTitle(what.caption.isEmpty() ? QStringLiteral(" ") : what.caption);
     switch (what.icon) {
     case Icon::None: box.setIcon(QMessageBox::NoIcon); break;
     case Icon::Information: box.setIcon(QMessageBox::Information); break;

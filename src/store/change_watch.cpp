@@ -11,8 +11,9 @@ EditedFile classifyEditedFile(bool exists, bool timesRead, const MemoEntry& seen
 {
     if (!exists)
         return EditedFile::Missing;
+    // Unreadable when it was listed too: nothing new about it.
     if (!timesRead)
-        return EditedFile::TimesUnreadable;
+        return timesUnread(seen) ? EditedFile::Unchanged : EditedFile::TimesUnreadable;
     if (created != seen.created || updated != seen.updated)
         return EditedFile::Overwritten;
     return EditedFile::Unchanged;

@@ -17,6 +17,7 @@ enum class EditedFile { Unchanged, Missing, TimesUnreadable, Overwritten };
 
 // From what the file system said: whether the file exists, whether its times
 // could be read, and those times (creation already settled through the index).
+// Times that could not be read when the file was listed either are no change.
 EditedFile classifyEditedFile(bool exists, bool timesRead, const MemoEntry& seen,
                               LocalFileTime created, LocalFileTime updated);
 

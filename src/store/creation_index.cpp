@@ -251,6 +251,10 @@ void settleCreationTimes(CreationIndex& index, MemoList& list, int pageCount, bo
     const int last = std::clamp(pageCount, 1, MemoList::size()) - 1;
     for (int i = 1; i <= last; ++i) {
         MemoEntry& e = list[i];
+        // No birth time to record: a zero would stand as the name's earliest
+        // time for good, and the file's date would stay 1601 once readable.
+        if (timesUnread(e))
+            continue;
         e.created = index.settleListed(e.path, e.birth);
     }
     // Every listed name is in the index now: it holds more only when some

@@ -98,9 +98,12 @@ int scanMemoFolder(const QString& memoFolder, MemoList& list)
         entry.path.append(memoFolder);
         listing.appendName(entry.path);
         // A file whose times cannot be read is listed all the same, with the
-        // times its entry already held.
+        // zero times the folder check gives it: the times an entry held from
+        // an earlier scan belong to some other file, and would look like a
+        // change at every check.
         entry.size = -1;
-        listing.readTimes(entry.created, entry.updated, &entry.size);
+        if (!listing.readTimes(entry.created, entry.updated, &entry.size))
+            entry.created = entry.updated = 0;
         entry.birth = entry.created;
     }
     for (int i = taken + 1; i < MemoList::size(); ++i)

@@ -22,6 +22,14 @@ struct MemoEntry {
     std::int64_t size = -1;
 };
 
+// A file whose times cannot be read (a link to nowhere, a locked file) is
+// listed with both times zero, in the list and in every later look alike, so
+// it is one state: a change only when it comes or goes.
+inline bool timesUnread(const MemoEntry& e)
+{
+    return e.created == 0 && e.updated == 0;
+}
+
 // Entry 0 is never used; 1..pageCount-1 are memo files in display order;
 // entry pageCount is the blank entry. Always memoListSize entries.
 class MemoList {
@@ -53,7 +61,8 @@ private:
 // Fills entries 1..n of `list` from the *.txt files (any letter case, no
 // directories) of `memoFolder` (which ends with the separator), at most
 // maxMemoFiles, in listing order; empties every entry after them. Returns n + 1.
-// A folder that cannot be listed gives 1.
+// A folder that cannot be listed gives 1. A file whose times cannot be read
+// gets zero times (timesUnread).
 int scanMemoFolder(const QString& memoFolder, MemoList& list);
 
 // Creation and last-write time of a file; false (nothing stored) when the file

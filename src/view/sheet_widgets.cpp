@@ -10,6 +10,8 @@
 #include <QMouseEvent>
 #include <QMimeData>
 #include <QPainter>
+#include <QScrollBar>
+#include <QtMath>
 #include <QSignalBlocker>
 #include <QTextCursor>
 #include <QStyleOptionSlider>
@@ -33,6 +35,30 @@ SheetEdit::SheetEdit(int offset, bool editable, QWidget* parent)
         setTextInteractionFlags(Qt::NoTextInteraction);
     }
     setPaperColour(Qt::white);
+}
+
+void SheetEdit::fitScrollBar()
+{
+    const int textRoom = width() - verticalScrollBar()->sizeHint().width() -
+                         2 * qCeil(document()->documentMargin());
+    const Qt::ScrollBarPolicy policy = textRoom > fontMetrics().maxWidth()
+                                           ? Qt::ScrollBarAsNeeded
+                                           : Qt::ScrollBarAlwaysOff;
+    if (verticalScrollBarPolicy() != policy)
+        setVerticalScrollBarPolicy(policy);
+}
+
+void SheetEdit::resizeEvent(QResizeEvent* event)
+{
+    fitScrollBar();
+    QPlainTextEdit::resizeEvent(event);
+}
+
+void SheetEdit::changeEvent(QEvent* event)
+{
+    QPlainTextEdit::changeEvent(event);
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange)
+        fitScrollBar();
 }
 
 void SheetEdit::setPaperColour(const QColor& colour)

@@ -36,8 +36,16 @@ protected:
     void insertFromMimeData(const QMimeData* source) override;
     void keyPressEvent(QKeyEvent* event) override;
     void inputMethodEvent(QInputMethodEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
+    // A sheet too narrow to keep a column of text beside its scroll bar shows
+    // none: with the bar, its text would have no width and be laid out
+    // unwrapped, short enough to hide the bar again, and without the bar,
+    // wrapped, tall enough to need it, at every turn of the event loop.
+    void fitScrollBar();
+
     int offset_;
     QColor paper_{Qt::white};
 };

@@ -14,6 +14,7 @@
 #include "output/displayed_lines.h"
 #include "output/print_module.h"
 #include "output/print_sheet.h"
+#include "output/print_start.h"
 #include "window/form_font.h"
 #include "view/sheet_widgets.h"
 #include "window/sheet_column.h"
@@ -34,10 +35,11 @@ void TfrmPirupoMemo::btnPrintClick()
         questions_.ask(Prompt::PrintUnavailable, {why});
         return;
     }
-    if (!print->hasPrinter()) {
-        questions_.ask(Prompt::NoPrinter);
+    const PrintStart start = printStart(print->hasPrinter(), print->hasDefaultPrinter());
+    if (start.message)
+        questions_.ask(*start.message);
+    if (!start.openDialog)
         return;
-    }
     const int slot = state_.stack.currentSlot();
     SheetEdit* memo = column_->sheet(slot);
     const PrintMarking marking(*memo, *column_->shadow(slot));

@@ -1,18 +1,23 @@
 // A real print through a private CUPS scheduler to a queue whose backend writes
 // the job's document into a file. Skipped, with the reason, where no scheduler can run.
 #include "output/print_sheet.h"
+#include "output/print_start.h"
 #include "ui/output_app.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QAbstractButton>
+#include <QApplication>
+#include <QPrintDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
 #include <gtest/gtest.h>
+#include <memory>
 #include <sys/stat.h>
 
 namespace {
@@ -39,22 +44,26 @@ QString run(const QString& program, const QStringList& args)
     return QString::fromUtf8(p.readAllStandardOutput() + p.readAllStandardError());
 }
 
-class CupsPrint : public testing::Test {
-protected:
+// One scheduler for the whole suite: the printing library settles on the
+// first scheduler it talks to for the rest of the process.
+class CupsScheduler {
+public:
     QTemporaryDir dir;
     QProcess scheduler;
     QString socket;
     QString outFile;
+    QString skipReason;   // empty when the scheduler and its queue are up
 
-    void SetUp() override
+    CupsScheduler()
     {
-        if (!QFile::exists(cupsd))
-            GTEST_SKIP() << "cupsd is not installed (Debian package cups-daemon)";
-        ASSERT_TRUE(dir.isValid());
+        if (!QFile::exists(cupsd)) {
+            skipReason = QStringLiteral("cupsd is not installed (Debian package cups-daemon)");
+            return;
+        }
         // The scheduler's jobs run as another user; they must reach the output folder.
         ::chmod(QFile::encodeName(dir.path()).constData(), 0755);
         for (const char* sub : {"spool", "tmp", "cache", "state", "log", "out", "bin/backend"})
-            ASSERT_TRUE(QDir(dir.path()).mkpath(QString::fromLatin1(sub)));
+            QDir(dir.path()).mkpath(QString::fromLatin1(sub));
         // The scheduler's own programs, and one backend of ours that keeps the document.
         for (const char* part : {"filter", "daemon", "cgi-bin", "monitor", "notifier"})
             QFile::link(QStringLiteral("/usr/lib/cups/") + QString::fromLatin1(part),
@@ -91,30 +100,35 @@ protected:
             !waitFor([&] { return QFile::exists(socket) || scheduler.state() != QProcess::Running; },
                      10000) ||
             !QFile::exists(socket)) {
-            GTEST_SKIP() << "cupsd could not be started: "
-                         << QString::fromUtf8(scheduler.readAll()).toStdString()
-                         << readLog().toStdString();
+            skipReason = QStringLiteral("cupsd could not be started: ") +
+                         QString::fromUtf8(scheduler.readAll()) + readLog();
+            return;
         }
         qputenv("CUPS_SERVER", socket.toLocal8Bit());
-        const QString added = run(QStringLiteral("lpadmin"),
-                                  {QStringLiteral("-p"), queue, QStringLiteral("-E"),
-                                   QStringLiteral("-v"), QStringLiteral("capture:") + outFile,
-                                   QStringLiteral("-m"), QStringLiteral("raw")});
+        const QString added = addQueue();
         if (!run(QStringLiteral("lpstat"), {QStringLiteral("-p"), queue}).contains(queue))
-            GTEST_SKIP() << "no queue could be added: " << added.toStdString();
+            skipReason = QStringLiteral("no queue could be added: ") + added;
     }
-    void TearDown() override
+    ~CupsScheduler()
     {
         if (scheduler.state() == QProcess::Running) {
             scheduler.terminate();
             scheduler.waitForFinished(10000);
         }
     }
+    // The queue, not the default one.
+    QString addQueue()
+    {
+        return run(QStringLiteral("lpadmin"),
+                   {QStringLiteral("-p"), queue, QStringLiteral("-E"), QStringLiteral("-v"),
+                    QStringLiteral("capture:") + outFile, QStringLiteral("-m"),
+                    QStringLiteral("raw")});
+    }
     void write(const QString& name, const QString& text)
     {
         QFile f(dir.filePath(name));
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(text.toUtf8());
+        if (f.open(QIODevice::WriteOnly))
+            f.write(text.toUtf8());
     }
     QString readLog()
     {
@@ -123,9 +137,25 @@ protected:
     }
 };
 
+class CupsPrint : public testing::Test {
+protected:
+    static inline std::unique_ptr<CupsScheduler> cups;
+    QString outFile;
+
+    static void SetUpTestSuite() { cups = std::make_unique<CupsScheduler>(); }
+    static void TearDownTestSuite() { cups.reset(); }
+    void SetUp() override
+    {
+        if (!cups->skipReason.isEmpty())
+            GTEST_SKIP() << cups->skipReason.toStdString();
+        outFile = cups->outFile;
+        outputTestApplication();
+    }
+    QString readLog() { return cups->readLog(); }
+};
+
 TEST_F(CupsPrint, JobReachesThePrinterWithEveryLineAndItsTitle)
 {
-    outputTestApplication();
     ASSERT_TRUE(hasPrinter());
     QPrinter printer(QPrinterInfo::printerInfo(queue), QPrinter::HighResolution);
     ASSERT_EQ(printer.printerName(), queue);
@@ -154,7 +184,7 @@ TEST_F(CupsPrint, JobReachesThePrinterWithEveryLineAndItsTitle)
     EXPECT_TRUE(completed.contains(queue)) << completed.toStdString();
     // The queue's record of the job holds the name it lists the job under.
     ASSERT_TRUE(waitFor([&] {
-        for (const QFileInfo& f : QDir(dir.filePath(QStringLiteral("spool")))
+        for (const QFileInfo& f : QDir(cups->dir.filePath(QStringLiteral("spool")))
                                       .entryInfoList({QStringLiteral("c*")}, QDir::Files)) {
             QFile record(f.filePath());
             if (record.open(QIODevice::ReadOnly) &&
@@ -163,6 +193,52 @@ TEST_F(CupsPrint, JobReachesThePrinterWithEveryLineAndItsTitle)
         }
         return false;
     }, 10000));
+}
+
+// The dialog a user sees with a real queue: Qt's CUPS support would offer the
+// page range there.
+TEST_F(CupsPrint, TheDialogOnARealQueueOffersNoPageRange)
+{
+    QPrinter printer(QPrinterInfo::printerInfo(queue), QPrinter::HighResolution);
+    ASSERT_EQ(printer.outputFormat(), QPrinter::NativeFormat);
+    QPrintDialog dialog(&printer);
+    setUpPrintDialog(dialog);
+    dialog.show();
+    if (auto* pane = dialog.findChild<QWidget*>(QStringLiteral("QPrintSettingsOutput")))
+        pane->show();
+    QApplication::processEvents();
+    int found = 0;
+    for (const char* name : {"printRange", "pagesRadioButton"}) {
+        auto* b = dialog.findChild<QAbstractButton*>(QString::fromLatin1(name));
+        if (!b)
+            continue;
+        ++found;
+        EXPECT_FALSE(b->isVisibleTo(&dialog) && b->isEnabled()) << name;
+    }
+    EXPECT_GT(found, 0);
+    dialog.hide();
+}
+
+// A queue that is not the default: the print request warns, then opens the
+// dialog; once it is the default, straight to the dialog.
+TEST_F(CupsPrint, APrinterThatIsNotTheDefaultIsWarnedAbout)
+{
+    ASSERT_TRUE(hasPrinter());
+    EXPECT_FALSE(hasDefaultPrinter());
+    const PrintStart before = printStart(hasPrinter(), hasDefaultPrinter());
+    EXPECT_EQ(before.message, Prompt::NoDefaultPrinter);
+    EXPECT_TRUE(before.openDialog);
+
+    run(QStringLiteral("lpadmin"), {QStringLiteral("-d"), queue});
+    EXPECT_TRUE(hasDefaultPrinter());
+    const PrintStart after = printStart(hasPrinter(), hasDefaultPrinter());
+    EXPECT_EQ(after.message, std::nullopt);
+    EXPECT_TRUE(after.openDialog);
+
+    // The queue again, as the other tests expect it: not the default.
+    run(QStringLiteral("lpadmin"), {QStringLiteral("-x"), queue});
+    cups->addQueue();
+    EXPECT_FALSE(hasDefaultPrinter());
 }
 
 }  // namespace

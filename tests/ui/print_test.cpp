@@ -4,10 +4,12 @@
 #include "output/print_sheet.h"
 #include "ui/output_app.h"
 
+#include <QAbstractButton>
 #include <QFileInfo>
 #include <QFontMetrics>
 #include <QPlainTextEdit>
 #include <QPrintDialog>
+#include <QPageLayout>
 #include <QPrinter>
 #include <QProcess>
 #include <QRegularExpression>
@@ -62,15 +64,23 @@ protected:
         printer.setOutputFileName(pdf);
         // A small page keeps the lines per page few.
         printer.setPageSize(QPageSize(QPageSize::A6));
+        // Margins of the caller's own, which the printout does not start inside.
         printer.setPageMargins(QMarginsF(10, 10, 10, 10), QPageLayout::Millimeter);
     }
 
-    // Lines per page worked out here from the font's own metrics on the printer.
+    // Lines per page worked out here from the font's own metrics on the printer,
+    // over the height of the device's printable area.
     int linesPerPage(int points)
     {
         QFont f = latinFace();
         f.setPixelSize(qRound(points * printer.logicalDpiY() / 72.0));
-        return printer.height() / QFontMetrics(f, &printer).height();
+        QPrinter printable(QPrinter::HighResolution);
+        printable.setOutputFormat(QPrinter::PdfFormat);
+        QPageLayout layout = printer.pageLayout();
+        layout.setMargins(layout.minimumMargins());
+        printable.setPageLayout(layout);
+        return printable.height() /
+               QFontMetrics(f, &printer).size(Qt::TextSingleLine, QStringLiteral("W")).height();
     }
     int pageCount()
     {
@@ -133,32 +143,62 @@ INSTANTIATE_TEST_SUITE_P(Cases, PdfPageBreak,
                                          PageBreakCase{"LastLineAloneOnSecondPage", 1, 2, 1}),
                          [](const auto& tc) { return std::string(tc.param.name); });
 
-TEST_F(PdfPrint, LinesStartAtTheLeftOffsetOneLineHeightApart)
+// The device's printable area in points: the page less the margins the device
+// itself cannot print on, whatever margins the printer was given.
+QRectF printableArea(const QPrinter& printer)
 {
-    const QStringList lines = numberedLines(4);
-    ASSERT_TRUE(printLines(printer, lines, latinFace(), 12));
+    QPageLayout layout = printer.pageLayout();
+    layout.setMargins(layout.minimumMargins());
+    return layout.paintRect(QPageLayout::Point);
+}
+
+struct WordBox {
+    double x, y;
+};
+
+// Where the words "lineNNN" of the printout start, in points.
+std::vector<WordBox> lineWords(const QString& pdf)
+{
     const QString html = runTool(QStringLiteral("pdftotext"),
                                  {QStringLiteral("-bbox"), pdf, QStringLiteral("-")});
     const QRegularExpression word(
         QStringLiteral("xMin=\"([\\d.]+)\" yMin=\"([\\d.]+)\"[^>]*>(line\\d+)<"));
-    std::vector<double> xs, ys;
+    std::vector<WordBox> boxes;
     for (auto it = word.globalMatch(html); it.hasNext();) {
         const auto m = it.next();
-        xs.push_back(m.captured(1).toDouble());
-        ys.push_back(m.captured(2).toDouble());
+        boxes.push_back({m.captured(1).toDouble(), m.captured(2).toDouble()});
     }
-    ASSERT_EQ(xs.size(), 4u) << html.toStdString();
+    return boxes;
+}
 
+// Lines at x = 20 device pixels and from y = 0 of the printable area, one line
+// height apart.
+void expectLinesFromThePrintableArea(const std::vector<WordBox>& boxes, size_t count,
+                                     const QRectF& area, const QPrinter& printer, int points)
+{
+    ASSERT_EQ(boxes.size(), count);
     const double pointsPerPixel = 72.0 / printer.logicalDpiX();
     QFont f = latinFace();
-    f.setPixelSize(qRound(12 * printer.logicalDpiY() / 72.0));
-    const double lineHeight = QFontMetrics(f, &printer).height() * pointsPerPixel;
-    const double left = printer.pageLayout().paintRect(QPageLayout::Point).left();
-    for (size_t k = 0; k < xs.size(); ++k) {
+    f.setPixelSize(qRound(points * printer.logicalDpiY() / 72.0));
+    const QFontMetrics metrics(f, &printer);
+    const double lineHeight = metrics.height() * pointsPerPixel;
+    for (size_t k = 0; k < boxes.size(); ++k) {
         // "l" has a little side bearing of its own.
-        EXPECT_NEAR(xs[k], left + 20 * pointsPerPixel, 1.0) << k;
-        EXPECT_NEAR(ys[k] - ys[0], static_cast<double>(k) * lineHeight, 0.3) << k;
+        EXPECT_NEAR(boxes[k].x, area.left() + 20 * pointsPerPixel, 1.0) << k;
+        EXPECT_NEAR(boxes[k].y - boxes[0].y, static_cast<double>(k) * lineHeight, 0.3) << k;
     }
+    // The first line's box starts at its line's top, give or take the
+    // difference between the font's ascent here and in the PDF.
+    EXPECT_NEAR(boxes[0].y, area.top(), 0.1 * lineHeight);
+}
+
+// The caller's printer has margins of its own (10 mm here).
+TEST_F(PdfPrint, LinesStartAtTheLeftOffsetOneLineHeightApart)
+{
+    const QRectF area = printableArea(printer);
+    ASSERT_LT(area.left() + 10, printer.pageLayout().paintRect(QPageLayout::Point).left());
+    ASSERT_TRUE(printLines(printer, numberedLines(4), latinFace(), 12));
+    expectLinesFromThePrintableArea(lineWords(pdf), 4, area, printer, 12);
 }
 
 TEST_F(PdfPrint, LargerFontGivesFewerLinesPerPage)
@@ -314,6 +354,57 @@ TEST_F(DialogPrint, DialogOffersCollateButNoRangeOrSelection)
     EXPECT_TRUE(asked);
     EXPECT_TRUE(printed);
     EXPECT_EQ(allLines(), numberedLines(3));
+}
+
+// The printer the dialog hands over carries the toolkit's default margins.
+TEST_F(DialogPrint, LinesStartAtThePrintableAreaNotInsideDefaultMargins)
+{
+    QRectF area;
+    QRectF defaultPaintRect;
+    const bool printed = printWithDialog(nullptr, numberedLines(3), latinFace(), 12,
+                                         [&](QPrintDialog& d) {
+        d.printer()->setOutputFormat(QPrinter::PdfFormat);
+        d.printer()->setOutputFileName(pdf);
+        area = printableArea(*d.printer());
+        defaultPaintRect = d.printer()->pageLayout().paintRect(QPageLayout::Point);
+        return true;
+    });
+    ASSERT_TRUE(printed);
+    ASSERT_LT(area.top() + 5, defaultPaintRect.top()) << "no default margins to start inside";
+    // That printer is gone with the dialog; one like it measures the font.
+    QPrinter same(QPrinter::HighResolution);
+    same.setOutputFormat(QPrinter::PdfFormat);
+    expectLinesFromThePrintableArea(lineWords(pdf), 3, area, same, 12);
+}
+
+// Qt's CUPS support shows the page range each time the dialog is shown, the
+// options notwithstanding.
+TEST_F(DialogPrint, TheShownDialogOffersNoPageRangeHoweverOftenItIsShown)
+{
+    bool asked = false;
+    printWithDialog(nullptr, numberedLines(1), latinFace(), 10, [&](QPrintDialog& d) {
+        asked = true;
+        for (int showing = 0; showing < 2; ++showing) {
+            d.show();
+            // The options pane, as the dialog's options button opens it.
+            if (auto* pane = d.findChild<QWidget*>(QStringLiteral("QPrintSettingsOutput")))
+                pane->show();
+            QApplication::processEvents();
+            int found = 0;
+            for (const char* name :
+                 {"printRange", "pagesRadioButton", "printSelection", "printCurrentPage"}) {
+                auto* b = d.findChild<QAbstractButton*>(QString::fromLatin1(name));
+                if (!b)
+                    continue;
+                ++found;
+                EXPECT_FALSE(b->isVisibleTo(&d) && b->isEnabled()) << name << ", showing " << showing;
+            }
+            EXPECT_GT(found, 0) << "none of the dialog's range buttons was found";
+            d.hide();
+        }
+        return false;
+    });
+    EXPECT_TRUE(asked);
 }
 
 TEST_F(DialogPrint, SetUpTicksCollateOnAPrinterWithoutIt)

@@ -11,6 +11,7 @@
 #include <QClipboard>
 #include <QDirIterator>
 #include <QFileInfo>
+#include <QScrollBar>
 #include <QSlider>
 #include <QToolButton>
 #include <sys/stat.h>
@@ -755,5 +756,79 @@ TEST_F(Sheets, CharactersTheMemoFileCannotHoldAreRefusedAtEntry)
     window->saveSheet(0);
     EXPECT_EQ(readFile(memo("202612120930074.TXT")), "ab");
 }
+
+// ------------------------------------------------------------ a very narrow window
+
+// Counts what reaches the sheets to lay them out again: layout requests and
+// queued calls (a scroll bar's range change reaches its sheet as one).
+class SheetRelayouts : public QObject {
+public:
+    static constexpr int limit = 1000;
+    int count = 0;
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if ((event->type() == QEvent::LayoutRequest || event->type() == QEvent::MetaCall) &&
+            qobject_cast<const SheetEdit*>(watched)) {
+            // Far past what a settling layout needs they are held back: a sheet
+            // that never settles then fails the test instead of spinning it.
+            if (++count > limit)
+                return true;
+        }
+        return false;
+    }
+};
+
+struct NarrowCase {
+    const char* name;
+    int width;   // of the window
+    int lines;   // of the memo on the current sheet
+    int bar;     // 1: the sheet shows its scroll bar, 0: it does not, -1: either
+};
+
+class NarrowWindow : public Sheets, public testing::WithParamInterface<NarrowCase> {};
+
+// A sheet only a few pixels wide used to show and hide its scroll bar at every
+// turn of the event loop, for as long as the window stayed that narrow.
+TEST_P(NarrowWindow, SettlesWithAMemoOfAnyLengthOnTheCurrentSheet)
+{
+    const NarrowCase& c = GetParam();
+    writeSettings(1);
+    QString text;
+    for (int i = 0; i < c.lines; ++i)
+        text += QStringLiteral("%1 行目: 買い物と予定のメモ\n").arg(i);
+    writeMemo("200001010000000.TXT", text);
+    writeMemo("200001010000010.TXT", "one line");
+    ASSERT_EQ(start(), TfrmPirupoMemo::StartOutcome::Running);
+    control<QSlider>("barPosi")->setValue(1);
+    QApplication::processEvents();
+    ASSERT_TRUE(sheet("memMemo0")->toPlainText().startsWith(QStringLiteral("0 行目")));
+
+    SheetRelayouts relayouts;
+    QApplication::instance()->installEventFilter(&relayouts);
+    window->resize(c.width, window->height());
+    // Far more turns of the event loop than a layout needs to settle.
+    for (int turn = 0; turn < 50; ++turn)
+        QApplication::processEvents();
+    QApplication::instance()->removeEventFilter(&relayouts);
+    EXPECT_LE(relayouts.count, 20);
+    if (c.bar >= 0) {
+        EXPECT_EQ(sheet("memMemo0")->verticalScrollBar()->isVisible(), c.bar == 1);
+    }
+    EXPECT_EQ(sheet("memMemo0")->toPlainText(), text);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, NarrowWindow,
+    testing::Values(NarrowCase{"w90_twoLines", 90, 2, 0}, NarrowCase{"w90_fiveLines", 90, 5, -1},
+                    NarrowCase{"w90_twentyLines", 90, 20, -1},
+                    NarrowCase{"w100_tenLines", 100, 10, -1},
+                    NarrowCase{"w110_fiveLines", 110, 5, -1},
+                    NarrowCase{"w110_twentyLines", 110, 20, -1},
+                    NarrowCase{"w110_fortyLines", 110, 40, -1},
+                    NarrowCase{"w120_tenLines", 120, 10, -1},
+                    // A sheet of ordinary width still scrolls a memo taller than itself.
+                    NarrowCase{"w447_twentyLines", 447, 20, 0},
+                    NarrowCase{"w447_fortyLines", 447, 40, 1}),
+    [](const testing::TestParamInfo<NarrowCase>& i) { return std::string(i.param.name); });
 
 } // namespace

@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QFocusEvent>
 #include <QFileInfo>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QSlider>
 #include <QTimer>
@@ -15,6 +16,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -238,6 +240,33 @@ TEST_F(Watch, TheFirstTickAfterStartUpRescansAndFocusesTheCurrentSheet)
     control<QSlider>("barPosi")->setFocus();
     tick();
     EXPECT_TRUE(control<QSlider>("barPosi")->hasFocus());
+}
+
+// A name whose times cannot be read (here a link to nowhere) is no change at
+// every tick: the focus stays where the user put it, and what is typed there
+// stays there.
+TEST_F(Watch, ANameWhoseTimesCannotBeReadLeavesTheFocusAlone)
+{
+    writeSettings(1);
+    writeMemo(nameA, "alpha");
+    writeMemo(nameC, "gamma");
+    ASSERT_EQ(::symlink("nowhere", QFile::encodeName(memo("dangling.txt")).constData()), 0);
+    ASSERT_EQ(start(), TfrmPirupoMemo::StartOutcome::Running);
+    goTo(3);   // gamma; the link, dated 0, is the first memo and not on a sheet
+    tick();    // the first look after start-up rescans
+    ASSERT_EQ(sheet("memMemo0")->toPlainText(), "gamma");
+    QLineEdit* search = control<QLineEdit>("edtSearch");
+    search->setFocus();
+    QApplication::processEvents();
+    ASSERT_TRUE(search->hasFocus());
+    for (int i = 0; i < 3; ++i) {
+        typeText(QApplication::focusWidget(), QStringLiteral("xq"));
+        tick();
+        ASSERT_TRUE(search->hasFocus()) << "tick " << i;
+    }
+    EXPECT_EQ(search->text(), QStringLiteral("xqxqxq"));
+    EXPECT_EQ(readFile(memo(nameA)), QByteArray("alpha"));
+    EXPECT_EQ(readFile(memo(nameC)), QByteArray("gamma"));
 }
 
 TEST_F(Watch, TheBlankSheetNeverAsksAndATextOnlyOnItIsKept)

@@ -127,6 +127,8 @@ struct ClassifyCase {
     bool exists, read;
     LocalFileTime created, updated;
     EditedFile expected;
+    // The times the file was listed with; 0/0 when they could not be read then.
+    LocalFileTime seenCreated = 100, seenUpdated = 200;
 };
 
 class Classify : public testing::TestWithParam<ClassifyCase> {};
@@ -134,16 +136,21 @@ class Classify : public testing::TestWithParam<ClassifyCase> {};
 TEST_P(Classify, ComparesBothTimesExactly)
 {
     const ClassifyCase& c = GetParam();
-    const MemoEntry seen{QStringLiteral("/m/a.txt"), 100, 200};
+    const MemoEntry seen{QStringLiteral("/m/a.txt"), c.seenCreated, c.seenUpdated};
     EXPECT_EQ(classifyEditedFile(c.exists, c.read, seen, c.created, c.updated), c.expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, Classify,
-                         testing::Values(ClassifyCase{false, false, 0, 0, EditedFile::Missing},
-                                         ClassifyCase{true, false, 0, 0, EditedFile::TimesUnreadable},
-                                         ClassifyCase{true, true, 100, 200, EditedFile::Unchanged},
-                                         ClassifyCase{true, true, 100, 201, EditedFile::Overwritten},
-                                         ClassifyCase{true, true, 99, 200, EditedFile::Overwritten}));
+INSTANTIATE_TEST_SUITE_P(
+    Table, Classify,
+    testing::Values(ClassifyCase{false, false, 0, 0, EditedFile::Missing},
+                    ClassifyCase{true, false, 0, 0, EditedFile::TimesUnreadable},
+                    ClassifyCase{true, true, 100, 200, EditedFile::Unchanged},
+                    ClassifyCase{true, true, 100, 201, EditedFile::Overwritten},
+                    ClassifyCase{true, true, 99, 200, EditedFile::Overwritten},
+                    // Unreadable when listed: still unreadable is no change, readable is.
+                    ClassifyCase{true, false, 0, 0, EditedFile::Unchanged, 0, 0},
+                    ClassifyCase{true, true, 100, 200, EditedFile::Overwritten, 0, 0},
+                    ClassifyCase{false, false, 0, 0, EditedFile::Missing, 0, 0}));
 
 TEST(ExamineEditedFile, SeesOverwrittenDeletedAndUnchangedFiles)
 {

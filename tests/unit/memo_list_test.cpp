@@ -464,17 +464,19 @@ TEST(ScanFolder, ThePrescanListsAsTheScanDoesAndIsTakenOnceForItsOwnFolder)
     FolderPrescan never; // ends without ever listing
 }
 
-TEST(ScanFolder, ListsAFileWhoseTimesCannotBeReadWithItsEntrysOldTimes)
+TEST(ScanFolder, ListsAFileWhoseTimesCannotBeReadWithZeroTimes)
 {
     QTemporaryDir dir;
     const QString folder = folderOf(dir);
     ASSERT_EQ(symlink("nowhere", QFile::encodeName(folder + QStringLiteral("gone.txt")).constData()), 0);
     MemoList list;
-    fillWithJunk(list);
+    fillWithJunk(list);   // what an earlier scan leaves behind
     ASSERT_EQ(scanMemoFolder(folder, list), 2);
     EXPECT_EQ(list[1].path, folder + QStringLiteral("gone.txt"));
-    EXPECT_EQ(list[1].created, 7u);
-    EXPECT_EQ(list[1].updated, 8u);
+    EXPECT_EQ(list[1].created, 0u);
+    EXPECT_EQ(list[1].updated, 0u);
+    EXPECT_EQ(list[1].birth, 0u);
+    EXPECT_TRUE(timesUnread(list[1]));
 }
 
 TEST(ScanFolder, PassesOverANameThatIsNotUtf8)
@@ -755,6 +757,15 @@ INSTANTIATE_TEST_SUITE_P(Table, RemoveEntry,
 
 using Outcome = MemoFolderCheck::Outcome;
 
+int changewatchEntry(const MemoList& list, int pageCount, const QString& path)
+{
+    for (int i = 1; i < pageCount; ++i) {
+        if (list[i].path == path)
+            return i;
+    }
+    return 0;
+}
+
 TEST(MemoFolderCheck, FirstCheckReportsAChangeOnlyWhenFilesExist)
 {
     QTemporaryDir emptyDir, fullDir;
@@ -844,6 +855,70 @@ TEST(MemoFolderCheck, ReportsOverCapacityWhenTheCountChangesAt3000OrMore)
     EXPECT_EQ(check.check(folder, list, pageCount), Outcome::Changed);
     EXPECT_EQ(check.lastSeenFileCount(), 2999);
 }
+
+// A file whose times cannot be read, ticked as the window does: every change
+// rescans, settles the creation times and sorts. Such a file changes the
+// folder when it comes, goes or becomes readable, and at no other tick.
+class UnreadableTimes : public testing::TestWithParam<int> {};
+
+TEST_P(UnreadableTimes, ChangeTheFolderOnlyWhenTheyComeOrGo)
+{
+    QTemporaryDir dir, elsewhere;
+    const QString folder = folderOf(dir);
+    writeFile(folder + QStringLiteral("a.txt"));
+    setModified(folder + QStringLiteral("a.txt"), 1'600'000'000);
+    writeFile(folder + QStringLiteral("z.txt"));
+    setModified(folder + QStringLiteral("z.txt"), 1'600'000'100);
+    const QString link = folder + QStringLiteral("m.txt");
+    const QString target = folderOf(elsewhere) + QStringLiteral("target");
+
+    MemoFolderCheck check;
+    CreationIndex index;
+    index.reset(folder);
+    MemoList list;
+    int pageCount = 1;
+    const auto tick = [&] {
+        const Outcome outcome = check.check(folder, list, pageCount, &index);
+        if (outcome != Outcome::Unchanged) {
+            pageCount = scanMemoFolder(folder, list);
+            settleCreationTimes(index, list, pageCount, true);
+            sortMemoList(list, pageCount, GetParam());
+        }
+        return outcome;
+    };
+    const auto settles = [&](const char* step) {
+        SCOPED_TRACE(step);
+        EXPECT_EQ(tick(), Outcome::Changed);
+        for (int i = 0; i < 3; ++i)
+            EXPECT_EQ(tick(), Outcome::Unchanged) << "tick " << i;
+    };
+
+    settles("first look");
+    ASSERT_EQ(symlink(QFile::encodeName(target).constData(), QFile::encodeName(link).constData()), 0);
+    settles("a link to nowhere comes");
+    ASSERT_EQ(pageCount, 4);
+    const int dangling = changewatchEntry(list, pageCount, link);
+    ASSERT_GT(dangling, 0);
+    EXPECT_TRUE(timesUnread(list[dangling]));
+
+    writeFile(target);
+    setModified(target, 1'600'000'050);
+    settles("its target comes");
+    const int readable = changewatchEntry(list, pageCount, link);
+    ASSERT_GT(readable, 0);
+    LocalFileTime created = 0, updated = 0;
+    ASSERT_TRUE(readMemoTimes(link, created, updated));
+    EXPECT_EQ(list[readable].created, created);   // not held at zero by the index
+    EXPECT_EQ(list[readable].updated, updated);
+
+    ASSERT_TRUE(QFile::remove(target));
+    settles("its target goes");
+    ASSERT_TRUE(QFile::remove(link));
+    settles("the link goes");
+    EXPECT_EQ(pageCount, 3);
+}
+
+INSTANTIATE_TEST_SUITE_P(BothSorts, UnreadableTimes, testing::Values(1, 2));
 
 // The check done step by step, without shortcuts: count, then a
 // fresh scan compared by the nested search.

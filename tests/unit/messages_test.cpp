@@ -43,6 +43,69 @@ TEST(Messages, NoPrinterIsAnErrorWithOneOkButtonAndNoIcon)
     EXPECT_EQ(m.icon, Icon::None);
 }
 
+// The texts users see word for word, with caption, buttons and icon.
+struct TextCase {
+    const char* name;
+    Prompt id;
+    const char* text;
+    const char* caption;
+    Buttons buttons;
+    Icon icon;
+};
+
+class MessageTexts : public testing::TestWithParam<TextCase> {};
+
+TEST_P(MessageTexts, AreWordForWord)
+{
+    const TextCase& c = GetParam();
+    const PromptText m = messageFor(c.id);
+    EXPECT_EQ(m.text, QString::fromUtf8(c.text));
+    EXPECT_EQ(m.caption, QString::fromUtf8(c.caption));
+    EXPECT_EQ(m.buttons, c.buttons);
+    EXPECT_EQ(m.icon, c.icon);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, MessageTexts,
+    testing::Values(
+        TextCase{"AppError", Prompt::AppError, "エラーが発生しました。", "エラー", Buttons::Ok,
+                 Icon::None},
+        TextCase{"MemoFolderMissing", Prompt::MemoFolderMissing,
+                 "前回までのメモフォルダが存在しません。\r\nデフォルトのメモフォルダに戻します。",
+                 "エラー", Buttons::Ok, Icon::None},
+        TextCase{"CannotWrite", Prompt::CannotWrite, "書き込みができません", "エラー", Buttons::Ok,
+                 Icon::None},
+        TextCase{"FolderCapacity", Prompt::FolderCapacity,
+                 "メモが最大数3000枚を超えました。これ以上扱えません。", "ぴるぽメモ Ⅲ",
+                 Buttons::Ok, Icon::None},
+        TextCase{"MaxFiles", Prompt::MaxFiles, "最大ファイル数に達しました。これ以上扱えません。",
+                 "zo Memo", Buttons::Ok, Icon::None},
+        TextCase{"DeleteBlank", Prompt::DeleteBlank, "このページは削除できません", "削除",
+                 Buttons::Ok, Icon::None},
+        TextCase{"ConfirmTrash", Prompt::ConfirmTrash, "ゴミ箱へ移動します", "削除",
+                 Buttons::OkCancel, Icon::None},
+        TextCase{"ConfirmDelete", Prompt::ConfirmDelete, "削除します", "削除", Buttons::OkCancel,
+                 Icon::None},
+        TextCase{"EditedFileDeleted", Prompt::EditedFileDeleted,
+                 "編集中のメモファイルが削除されました。\r\n編集中のメモを保存しますか？", "",
+                 Buttons::YesNo, Icon::Warning},
+        TextCase{"EditedFileOverwritten", Prompt::EditedFileOverwritten,
+                 "編集中のメモが上書きされました。\r\n編集結果を破棄しますか？", "",
+                 Buttons::YesNo, Icon::Warning},
+        TextCase{"ConfirmOverwriteCopy", Prompt::ConfirmOverwriteCopy,
+                 "コピーされたファイルを編集中のメモで上書きします。\r\nよろしいですか？", "",
+                 Buttons::YesNo, Icon::Warning}),
+    [](const testing::TestParamInfo<TextCase>& i) { return std::string(i.param.name); });
+
+TEST(Messages, NoDefaultPrinterWarnsWithOneOkButton)
+{
+    const PromptText m = messageFor(Prompt::NoDefaultPrinter);
+    EXPECT_TRUE(m.text.startsWith(QStringLiteral("通常使うプリンターが設定されていません。")));
+    EXPECT_EQ(m.caption, QStringLiteral("ぴるぽメモ Ⅲ"));
+    EXPECT_EQ(m.buttons, Buttons::Ok);
+    EXPECT_EQ(m.icon, Icon::Warning);
+}
+
 TEST(QtTexts, QtsOwnButtonsSpeakJapanese)
 {
     int argc = 1;
