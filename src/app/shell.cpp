@@ -135,7 +135,7 @@ bool TfrmPirupoMemo::settingsToPanel()
         settings_.memoFolder = deps_.folders.defaultMemoFolder;
         if (QFileInfo(settings_.memoFolder).isDir()) {
             prompt(Prompt::MemoFolderMissing);
-        } else if (makeFolders(*deps_.fileOps, settings_.memoFolder) != FileOpError::None) {
+        } else if (!QDir().mkpath(settings_.memoFolder)) {
             prompt(Prompt::CannotWrite);
             return false;
         }

@@ -36,6 +36,8 @@ public:
     bool isListening() const;
     // Connections open now.
     int connections() const;
+    // How often accepting had to pause for want of a descriptor.
+    int pauses() const;
 
 Q_SIGNALS:
     // "1024\n" arrived on a connection (once for each time it arrived).

@@ -127,6 +127,11 @@ int InstanceGuard::handOverConnections() const
     return listener_ ? listener_->connections() : 0;
 }
 
+int InstanceGuard::handOverPauses() const
+{
+    return listener_ ? listener_->pauses() : 0;
+}
+
 InstanceGuard::~InstanceGuard()
 {
     if (listener_)

@@ -43,6 +43,8 @@ public:
     // First instance: hand-over connections open now (few, and short-lived,
     // whatever other processes of the user do).
     int handOverConnections() const;
+    // First instance: how often accepting them paused for want of a descriptor.
+    int handOverPauses() const;
 
 Q_SIGNALS:
     // A second launch asked for the window.

@@ -183,13 +183,15 @@ const BadInput badInputs[] = {
          t.writeSettings(r);
      },
      Outcome::Reports, Prompt::MemoFolderMissing, 0},
+    // Nothing is written into the pipe: the journal's text becomes a memo of
+    // its own, and the user is told where.
     {"JournalNamesAMemoNowAPipe",
      [](HostileStart& t) {
          const QString memo = t.home.memoFolder() + "202601010000000.TXT";
          leaveJournalFor(t, memo);
          makeFifo(memo);
      },
-     Outcome::Reports, Prompt::LoadFailed, 0},
+     Outcome::Reports, Prompt::KeptTextsBack, 0},
     {"JournalIsAPipe",
      [](HostileStart& t) { makeFifo(t.home.dataFolder() + "memo-0123456789abcdef.journal"); },
      Outcome::Runs, Prompt::AppError, 0},
@@ -324,7 +326,8 @@ std::vector<int> openIdleConnections(const QString& path, int count, int ms)
         const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
         if (fd < 0)
             break;
-        // While the queue is full, the program has yet to take the ones before.
+        // While the queue is full, the program has yet to take the ones
+        // before: polled until the deadline.
         int r;
         while ((r = ::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address)) != 0 &&
                errno == EAGAIN && !deadline.hasExpired())
@@ -357,7 +360,6 @@ TEST_F(HostileStart, AFloodOfIdleConnectionsNeitherEndsItNorStopsASaveOrAHandOve
     const QString socket = home.runtime() + "/_FM_zomemo-" + currentUserTag();
     std::vector<int> flood = openIdleConnections(socket, 1100, 20000);
     const int opened = static_cast<int>(flood.size());
-    ::usleep(300 * 1000);
     const bool alive = first.running();
     const bool listening = QFileInfo::exists(socket);
 

@@ -17,6 +17,8 @@
 
 #include <cerrno>
 #include <cstring>
+#include <linux/sockios.h>
+#include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/un.h>
@@ -39,13 +41,6 @@ int openDescriptors()
     return static_cast<int>(QDir("/proc/self/fd").entryList(QDir::Files | QDir::System).size());
 }
 
-void pump(int ms)
-{
-    const QDeadlineTimer deadline(ms);
-    while (!deadline.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-}
-
 template <typename Done>
 bool pumpUntil(Done done, int ms)
 {
@@ -53,6 +48,13 @@ bool pumpUntil(Done done, int ms)
     while (!done() && !deadline.hasExpired())
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     return done();
+}
+
+// Bytes sent on `fd` that the other end has not read yet.
+int unread(int fd)
+{
+    int queued = 0;
+    return ::ioctl(fd, SIOCOUTQ, &queued) == 0 ? queued : -1;
 }
 
 // A client socket, not yet connected.
@@ -128,7 +130,10 @@ TEST_F(HandOverFlood, HoldsFewConnectionsAndClosesThemSoon)
     const int before = openDescriptors();
     Flood flood(socketOf(first), 300);
     ASSERT_EQ(flood.size(), 300);
-    pump(200);
+    // Until the instance has taken all of them from its queue: all but the
+    // few it holds are closed at once.
+    EXPECT_TRUE(pumpUntil([&] { return flood.closedByTheInstance() >= flood.size() - 8; }, 5000))
+        << flood.closedByTheInstance() << " of " << flood.size() << " closed";
     // Ours are the 300 client ends; the instance's ends are few.
     EXPECT_LE(openDescriptors() - before - flood.size(), 10);
     EXPECT_LE(first.handOverConnections(), 8);
@@ -175,7 +180,9 @@ TEST_F(HandOverFlood, WithoutAFreeDescriptorAcceptingOnlyWaits)
 
     const bool connected = connectTo(client, path);
     const bool written = ::write(client, "1024\n", 5) == 5;
-    pump(600);   // accepting fails meanwhile
+    // The instance tries to accept it and cannot.
+    pumpUntil([&] { return first.handOverPauses() > 0; }, 3000);
+    const int paused = first.handOverPauses();
     const bool stillThere = QFileInfo::exists(path);
 
     for (int fd : taken)
@@ -184,6 +191,7 @@ TEST_F(HandOverFlood, WithoutAFreeDescriptorAcceptingOnlyWaits)
     ASSERT_EQ(exhausted, EMFILE);
     ASSERT_TRUE(connected);
     ASSERT_TRUE(written);
+    EXPECT_GT(paused, 0) << "accepting never ran short of descriptors";
     EXPECT_TRUE(stillThere) << "the socket went away while no descriptor could be had";
     EXPECT_TRUE(pumpUntil([&] { return handedOver.size() == 1; }, 3000));
     ::close(client);
@@ -205,10 +213,12 @@ TEST_F(HandOverFlood, AMessageSplitBetweenWritesIsHeardOnce)
     QSignalSpy heard(&listener, &HandOverListener::handOverReceived);
     const int fd = clientSocket();
     ASSERT_TRUE(connectTo(fd, path));
+    // Each part is read before the next is sent.
+    const auto readByTheListener = [&] { return pumpUntil([&] { return unread(fd) == 0; }, 3000); };
     ASSERT_EQ(::write(fd, "xx10", 4), 4);
-    pump(100);
+    ASSERT_TRUE(readByTheListener());
     ASSERT_EQ(::write(fd, "24\n1024", 7), 7);
-    pump(100);
+    ASSERT_TRUE(readByTheListener());
     ::close(fd);
     EXPECT_TRUE(pumpUntil([&] { return listener.connections() == 0; }, 2000));
     EXPECT_EQ(heard.size(), 1);

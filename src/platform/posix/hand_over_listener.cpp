@@ -44,6 +44,7 @@ struct HandOverListener::State {
     QSocketNotifier* notifier = nullptr;
     QTimer* retry = nullptr;
     std::deque<Connection*> open;   // oldest first
+    int pauses = 0;
 };
 
 HandOverListener::HandOverListener(QObject* parent) : HandOverListener(Limits{}, parent) {}
@@ -67,6 +68,11 @@ bool HandOverListener::isListening() const
 int HandOverListener::connections() const
 {
     return static_cast<int>(state_->open.size());
+}
+
+int HandOverListener::pauses() const
+{
+    return state_->pauses;
 }
 
 bool HandOverListener::listen(const QString& path, QString& error)
@@ -156,6 +162,8 @@ void HandOverListener::acceptWaiting()
         case ENOMEM:
             // No descriptor now: the connection waits in the queue, and the
             // notifier, which would report it again at once, rests a moment.
+            if (state_->pauses++ == 0)
+                qWarning("pirupomemo: no descriptor for a hand-over connection; trying again");
             state_->notifier->setEnabled(false);
             state_->retry->start(state_->limits.retryMs);
             return;
