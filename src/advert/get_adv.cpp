@@ -2,6 +2,7 @@
 
 #include "advert/advert_source.h"
 
+#include <QHostAddress>
 #include <QNetworkAccessManager>
 #include <QNetworkProxy>
 #include <QNetworkReply>
@@ -21,7 +22,41 @@ bool headersArrived(const QNetworkReply& reply)
     return reply.attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid();
 }
 
+// Downloads whose name lookup may not have had its answer yet.
+std::atomic<int> unansweredLookups{0};
+
+// Counts one download's lookup among them from when it may begin until
+// something shows it is over: the server answered, or the reply ended by
+// itself (a failed lookup ends it too). A download stopped before that stays
+// counted: its lookup goes on in Qt's lookup pool, which nothing can stop.
+class LookupWatch {
+public:
+    void begin(const QUrl& url)
+    {
+        // An address needs no lookup.
+        if (!counted_ && QHostAddress(url.host()).isNull()) {
+            ++unansweredLookups;
+            counted_ = true;
+        }
+    }
+    void answered()
+    {
+        if (counted_) {
+            --unansweredLookups;
+            counted_ = false;
+        }
+    }
+
+private:
+    bool counted_ = false;
+};
+
 } // namespace
+
+bool lookupMayStillRun()
+{
+    return unansweredLookups.load() > 0;
+}
 
 DownloadOptions DownloadOptions::fromEnvironment()
 {
@@ -61,6 +96,8 @@ void TGetAdv::run()
     if (options_.tls)
         request.setSslConfiguration(*options_.tls);
 
+    LookupWatch lookup;
+    lookup.begin(request.url());
     std::unique_ptr<QNetworkReply> reply(manager.get(request));
     reply->setReadBufferSize(replyBufferBytes);
     QByteArray raw;
@@ -70,6 +107,8 @@ void TGetAdv::run()
     // transfer like the end of the data.
     auto readAvailable = [&] {
         opened = opened || headersArrived(*reply);
+        if (opened)
+            lookup.answered();
         while (reply->bytesAvailable() > 0 && raw.size() < options_.maxBytes)
             raw += reply->read(std::min(reply->bytesAvailable(), options_.maxBytes - raw.size()));
     };
@@ -81,9 +120,15 @@ void TGetAdv::run()
     QObject::connect(reply.get(), &QNetworkReply::metaDataChanged, reply.get(), drain);
     QObject::connect(reply.get(), &QNetworkReply::readyRead, reply.get(), drain);
     QObject::connect(reply.get(), &QNetworkReply::finished, reply.get(), [&] {
+        lookup.answered();
         readAvailable();
         quit();
     });
+    QObject::connect(reply.get(), &QNetworkReply::encrypted, reply.get(),
+                     [&] { lookup.answered(); });
+    // A redirect to another host looks that one up.
+    QObject::connect(reply.get(), &QNetworkReply::redirected, reply.get(),
+                     [&](const QUrl& to) { lookup.begin(to); });
     QTimer deadline;
     deadline.setSingleShot(true);
     QObject::connect(&deadline, &QTimer::timeout, &deadline, [this] { quit(); });

@@ -25,6 +25,11 @@ struct DownloadOptions {
     static DownloadOptions fromEnvironment();
 };
 
+// Whether a download's name lookup may still be waiting for its answer in
+// Qt's lookup pool (a download stopped before its server answered). The
+// application's end waits for that pool.
+bool lookupMayStillRun();
+
 class TGetAdv final : public QThread {
     Q_OBJECT
 public:

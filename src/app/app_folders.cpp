@@ -15,11 +15,14 @@ AppFolders prepareAppFolders(const PlatformServices& platform, const QString& ex
                                 platform.documentsFolder());
     if (platform.osMajorVersion() <= 5)
         return f;
-    QDir().mkpath(f.dataFolder);
+    // Each new folder's name is synced in its parent before anything is kept
+    // in it: a journal synced in a data folder whose own name a power cut
+    // took away would be lost with it.
+    makeFolders(ops, f.dataFolder);
     const QString memoFolder = f.defaultMemoFolder.chopped(1);
     if (!QFileInfo::exists(memoFolder)) {
         // Only a new memo folder is filled: a user who deleted every memo keeps it empty.
-        if (QDir().mkpath(memoFolder))
+        if (makeFolders(ops, memoFolder) == FileOpError::None)
             copyFolderFiles(sampleMemoFolder(exeFolder), f.defaultMemoFolder, ops);
     }
     return f;
@@ -29,6 +32,7 @@ void copyFolderFiles(const QString& source, const QString& target, FileOps& ops)
 {
     const QDir dir(source);
     const QFileInfoList files = dir.entryInfoList(QDir::Files | QDir::Hidden | QDir::System);
+    bool copied = false;
     for (const QFileInfo& file : files) {
         QByteArray bytes;
         if (!readWholeFile(file.absoluteFilePath(), bytes))
@@ -38,10 +42,15 @@ void copyFolderFiles(const QString& source, const QString& target, FileOps& ops)
         FileOps::Handle h = FileOps::invalidHandle;
         if (ops.createExclusive(destination, h) != FileOpError::None)
             continue;
-        const bool written = ops.writeAt(h, 0, bytes) == FileOpError::None;
-        if (ops.close(h) == FileOpError::None && written)
+        const bool written = ops.writeAt(h, 0, bytes) == FileOpError::None &&
+                             ops.sync(h) == FileOpError::None;
+        if (ops.close(h) == FileOpError::None && written) {
             filetimes::alignUpdatedToCreated(destination);
-        else
+            copied = true;
+        } else {
             ops.remove(destination);   // half a sample helps nobody
+        }
     }
+    if (copied)
+        ops.syncFolder(target);
 }

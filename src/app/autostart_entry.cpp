@@ -1,5 +1,7 @@
 #include "app/autostart_entry.h"
 
+#include "platform/file_ops.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -87,7 +89,9 @@ bool syncAutostartEntry(bool wanted, const QString& entryPath, const QString& pr
     if (current.open(QIODevice::ReadOnly) && current.readAll() == text)
         return true;
     current.close();
-    if (!QDir().mkpath(QFileInfo(entryPath).absolutePath()))
+    // The folder's name is synced in its parent, so a power cut cannot keep
+    // the entry while losing the folder it is in.
+    if (makeFolders(realFileOps(), QFileInfo(entryPath).absolutePath()) != FileOpError::None)
         return false;
     QSaveFile file(entryPath);
     return file.open(QIODevice::WriteOnly) && file.write(text) == text.size() && file.commit();

@@ -226,7 +226,7 @@ SettingsFileResult saveSettingsFile(const QString& settingsFile, const InfoRecor
     // leaves the previous settings rather than a truncated file.
     const QString temp = settingsFile + QStringLiteral(".new");
     FileOps::Handle h = FileOps::invalidHandle;
-    if (ops.createTruncate(temp, h) != FileOpError::None)
+    if (ops.createTemporary(temp, h) != FileOpError::None)
         return SettingsFileResult::WriteFailed;
     bool ok = ops.writeAt(h, 0, record.toByteArray()) == FileOpError::None &&
               ops.sync(h) == FileOpError::None;

@@ -1,7 +1,10 @@
 #include "platform/file_ops.h"
 #include "platform/regular_file.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QStringList>
 
 QString describe(FileOpError e)
 {
@@ -22,4 +25,31 @@ QString describe(FileOpError e)
 bool readWholeFile(const QString& path, QByteArray& out)
 {
     return readRegularFile(path, out);
+}
+
+FileOpError makeFolders(FileOps& ops, const QString& folder)
+{
+    const QString target = QDir::cleanPath(QFileInfo(folder).absoluteFilePath());
+    // The missing folders, deepest first.
+    QStringList missing;
+    for (QString at = target; !QFileInfo(at).isDir();) {
+        if (QFileInfo::exists(at) || QFileInfo(at).isSymLink())
+            return FileOpError::Exists;   // a file or a dangling link in the way
+        missing << at;
+        const QString parent = QFileInfo(at).path();
+        if (parent == at)
+            return FileOpError::NotFound;
+        at = parent;
+    }
+    for (auto it = missing.crbegin(); it != missing.crend(); ++it) {
+        FileOpError e = ops.makeFolder(*it);
+        // Another process may make it meanwhile; a folder is all that is needed.
+        if (e == FileOpError::Exists && QFileInfo(*it).isDir() && !QFileInfo(*it).isSymLink())
+            continue;
+        if (e != FileOpError::None)
+            return e;
+        if ((e = ops.syncFolder(QFileInfo(*it).path())) != FileOpError::None)
+            return e;
+    }
+    return FileOpError::None;
 }

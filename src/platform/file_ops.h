@@ -24,8 +24,12 @@ public:
     virtual FileOpError openExisting(const QString& path, Handle& out) = 0;
     // Creates a new file; fails with Exists when one is already there.
     virtual FileOpError createExclusive(const QString& path, Handle& out) = 0;
-    // Creates or truncates (for files the program alone owns, like the journal).
-    virtual FileOpError createTruncate(const QString& path, Handle& out) = 0;
+    // Creates `path` anew for a temporary file of the program's own (a journal
+    // or a settings file before it is renamed into place): whatever stands under
+    // that name (a stale file, a link, a pipe) is removed first, then the file is
+    // made exclusively, never through a link and without waiting on anything.
+    // Fails (Exists) when something is still or again there.
+    virtual FileOpError createTemporary(const QString& path, Handle& out) = 0;
     // Reserves space up to `size` bytes, so a grown rewrite cannot run out midway.
     virtual FileOpError reserve(Handle h, std::int64_t size) = 0;
     // Writes all of `data` at `offset`; a short write is an error.
@@ -34,6 +38,8 @@ public:
     virtual FileOpError sync(Handle h) = 0;
     virtual FileOpError close(Handle h) = 0;
     virtual FileOpError syncFolder(const QString& folder) = 0;
+    // Makes one folder whose parent exists; Exists when something has that name.
+    virtual FileOpError makeFolder(const QString& path) = 0;
     virtual FileOpError remove(const QString& path) = 0;
     // Replaces `to` by `from` in one step (a reader sees the old or the new file).
     virtual FileOpError rename(const QString& from, const QString& to) = 0;
@@ -41,6 +47,13 @@ public:
 
 // The real file system (POSIX on Linux, Win32 on Windows).
 FileOps& realFileOps();
+
+// Makes `folder` and whatever of its parents is missing, from the top down, and
+// syncs each new folder's parent right after making it: a folder's name is
+// durable only once its parent is synced, and a file synced inside a folder
+// whose own name is lost after a power cut is lost with it. A folder that is
+// already there is left as it is. None when `folder` is a folder at the end.
+FileOpError makeFolders(FileOps& ops, const QString& folder);
 
 // Opens `path` for reading only when it is a regular file. A pipe or device is
 // refused without being waited on (opening a pipe blocks until a writer comes).

@@ -1,4 +1,5 @@
 #include "platform/single_instance.h"
+#include "platform/hand_over_listener.h"
 #include "platform/private_folder.h"
 #include "platform/user_identity.h"
 
@@ -6,7 +7,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QLocalServer>
 #include <QLocalSocket>
 
 namespace {
@@ -115,30 +115,32 @@ bool InstanceGuard::clearUnreadableLock()
 
 void InstanceGuard::listen()
 {
-    QLocalServer::removeServer(serverName_);
-    server_ = new QLocalServer(this);
-    server_->setSocketOptions(QLocalServer::UserAccessOption);
-    if (!server_->listen(serverName_))
-        qWarning("pirupomemo: cannot listen for a second launch: %s",
-                 qPrintable(server_->errorString()));
-    connect(server_, &QLocalServer::newConnection, this, [this] {
-        while (QLocalSocket* socket = server_->nextPendingConnection()) {
-            connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
-            connect(socket, &QLocalSocket::readyRead, this, [this, socket] {
-                const QByteArray data = socket->readAll();
-                if (data.contains(handOverMessage))
-                    Q_EMIT handOverReceived();
-                if (data.contains(newMemoMessage))
-                    Q_EMIT newMemoRequested();
-            });
-        }
-    });
+    // Not QLocalServer: it keeps every connection until the other end goes,
+    // and when no descriptor is left it closes itself and removes its socket.
+    listener_ = new HandOverListener(this);
+    QString error;
+    if (!listener_->listen(serverName_, error))
+        qWarning("pirupomemo: cannot listen for a second launch: %s", qPrintable(error));
+    connect(listener_, &HandOverListener::handOverReceived, this,
+            &InstanceGuard::handOverReceived);
+    connect(listener_, &HandOverListener::newMemoRequested, this,
+            &InstanceGuard::newMemoRequested);
+}
+
+int InstanceGuard::handOverConnections() const
+{
+    return listener_ ? listener_->connections() : 0;
+}
+
+int InstanceGuard::handOverPauses() const
+{
+    return listener_ ? listener_->pauses() : 0;
 }
 
 InstanceGuard::~InstanceGuard()
 {
-    if (server_)
-        server_->close();
+    if (listener_)
+        listener_->close();
     if (lock_ && createdNew_)
         lock_->unlock();
 }

@@ -8,7 +8,7 @@
 #include <QString>
 #include <memory>
 
-class QLocalServer;
+class HandOverListener;
 
 class InstanceGuard final : public QObject {
     Q_OBJECT
@@ -45,6 +45,12 @@ public:
     // the first could not be reached.
     bool sendHandOver(HandOver what = HandOver::Show, int timeoutMs = 2000);
 
+    // First instance: hand-over connections open now (few, and short-lived,
+    // whatever other processes of the user do).
+    int handOverConnections() const;
+    // First instance: how often accepting them paused for want of a descriptor.
+    int handOverPauses() const;
+
 Q_SIGNALS:
     // A second launch asked for the window.
     void handOverReceived();
@@ -59,7 +65,7 @@ private:
     QString serverName_;
     QString lockPath_;
     std::unique_ptr<QLockFile> lock_;
-    QLocalServer* server_ = nullptr;
+    HandOverListener* listener_ = nullptr;
     bool createdNew_ = false;
     Failure failure_ = Failure::None;
 };

@@ -233,7 +233,7 @@ bool CreationIndex::save(FileOps& ops, const QString& file)
     }
     const QString fresh = file + QStringLiteral(".new");
     FileOps::Handle h = FileOps::invalidHandle;
-    if (ops.createTruncate(fresh, h) != FileOpError::None)
+    if (ops.createTemporary(fresh, h) != FileOpError::None)
         return false;
     const bool written = ops.writeAt(h, 0, bytes) == FileOpError::None &&
                          ops.sync(h) == FileOpError::None;

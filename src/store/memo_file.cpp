@@ -184,8 +184,13 @@ bool loadMemoBeginning(const QString& path, qint64 maxBytes, QString& text, bool
 // failed: the first gets the new text, the second is kept and the new text
 // becomes a memo of its own. "PMJRNL01" journals, written before the earlier
 // text was kept (and still written when the memo cannot be read first), lack
-// that part and are always put back. The CRC covers everything before it, so a
-// torn or truncated journal is recognised and dropped.
+// that part: nothing tells their memo's state apart, so their text, too,
+// becomes a memo beside it. The CRC covers everything before it, so a torn or
+// truncated journal is recognised and dropped.
+//
+// A journal lives only as long as its save may have left the memo half
+// written: a save that cannot open its memo writes none, and one that fails
+// leaving the memo as it was drops its own.
 
 namespace {
 
@@ -262,23 +267,24 @@ void abandon(FileOps& ops, FileOps::Handle& h)
     h = FileOps::invalidHandle;
 }
 
-// Overwrites an existing file with `bytes` without ever truncating it first, so
-// the file keeps its identity (and birth time) and a failure midway leaves the
-// journal able to put the text back.
-WriteResult writeInPlace(FileOps& ops, const QString& path, const QByteArray& bytes)
+// Overwrites the file open as `h` with `bytes` without ever truncating it
+// first, so the file keeps its identity (and birth time) and a failure midway
+// leaves the journal able to put the text back. `oldSize` is its size before.
+WriteResult rewriteOpen(FileOps& ops, FileOps::Handle& h, const QString& path,
+                        const QByteArray& bytes, qint64 oldSize)
 {
-    const qint64 oldSize = QFileInfo(path).size();
-    FileOps::Handle h = FileOps::invalidHandle;
-    FileOpError e = ops.openExisting(path, h);
-    if (e != FileOpError::None)
-        return failed(e, QStringLiteral("メモを開く"), path);
+    FileOpError e = FileOpError::None;
     const auto step = [&](FileOpError error, const QString& name) {
         abandon(ops, h);
         return failed(error, name, path);
     };
     // Growing is where a full disk would stop the write halfway; ask first.
-    if (bytes.size() > oldSize && (e = ops.reserve(h, bytes.size())) != FileOpError::None)
+    if (bytes.size() > oldSize && (e = ops.reserve(h, bytes.size())) != FileOpError::None) {
+        // Room reserved in part may have grown the file: it goes again, so a
+        // memo that could not be written is left exactly as it was.
+        ops.truncate(h, oldSize);
         return step(e, QStringLiteral("領域の確保"));
+    }
     if ((e = ops.writeAt(h, 0, bytes)) != FileOpError::None)
         return step(e, QStringLiteral("メモの書き込み"));
     if ((e = ops.truncate(h, bytes.size())) != FileOpError::None)
@@ -286,9 +292,27 @@ WriteResult writeInPlace(FileOps& ops, const QString& path, const QByteArray& by
     if ((e = ops.sync(h)) != FileOpError::None)
         return step(e, QStringLiteral("メモの同期"));
     e = ops.close(h);
+    h = FileOps::invalidHandle;
     if (e != FileOpError::None)
         return failed(e, QStringLiteral("メモを閉じる"), path);
     return {};
+}
+
+WriteResult openMemo(FileOps& ops, const QString& path, FileOps::Handle& h)
+{
+    const FileOpError e = ops.openExisting(path, h);
+    if (e != FileOpError::None)
+        return failed(e, QStringLiteral("メモを開く"), path);
+    return {};
+}
+
+// Opens and overwrites an existing file (see rewriteOpen).
+WriteResult writeInPlace(FileOps& ops, const QString& path, const QByteArray& bytes)
+{
+    const qint64 oldSize = QFileInfo(path).size();
+    FileOps::Handle h = FileOps::invalidHandle;
+    WriteResult r = openMemo(ops, path, h);
+    return r.ok() ? rewriteOpen(ops, h, path, bytes, oldSize) : r;
 }
 
 // Writes and syncs the journal under its temporary name, then renames it into
@@ -298,7 +322,7 @@ WriteResult putJournal(FileOps& ops, const QString& journalFolder, const QString
 {
     const QString temp = journalPath + tempSuffix;
     FileOps::Handle h = FileOps::invalidHandle;
-    FileOpError e = ops.createTruncate(temp, h);
+    FileOpError e = ops.createTemporary(temp, h);
     if (e != FileOpError::None)
         return failed(e, QStringLiteral("ジャーナルの作成"), journalFolder);
     const auto step = [&](FileOpError error, const QString& name) {
@@ -319,10 +343,12 @@ WriteResult putJournal(FileOps& ops, const QString& journalFolder, const QString
         return step(e, QStringLiteral("ジャーナルを閉じる"));
     if ((e = ops.rename(temp, journalPath)) != FileOpError::None)
         return step(e, QStringLiteral("ジャーナルの確定"));
-    // From here the new journal stands even if the folder sync fails: removing it
-    // could also take away the only copy an earlier failed save relied on.
-    if ((e = ops.syncFolder(journalFolder)) != FileOpError::None)
+    if ((e = ops.syncFolder(journalFolder)) != FileOpError::None) {
+        // The memo is not touched yet: a journal left now would outlive its
+        // failed save and write its text over the memo at a later start.
+        ops.remove(journalPath);
         return failed(e, QStringLiteral("ジャーナルのフォルダの同期"), journalFolder);
+    }
     return {};
 }
 
@@ -418,6 +444,11 @@ bool parseJournal(const QByteArray& image, Journal& out)
     return true;
 }
 
+QString journalPath(const QString& journalFolder, const QString& memoPath)
+{
+    return journalPathFor(journalFolder, memoPath);
+}
+
 WriteResult writeMemo(FileOps& ops, const QString& journalFolder, const QString& path,
                       const QByteArray& bytes)
 {
@@ -426,22 +457,38 @@ WriteResult writeMemo(FileOps& ops, const QString& journalFolder, const QString&
 
     Journal journal{memoPath, bytes, std::nullopt};
     // What the memo holds now lets the next start tell our own half-written
-    // memo from a later edit by another program. Unreadable, it is left out
-    // and the journal is put back as it always was.
+    // memo from a later edit by another program. Unreadable, it is left out,
+    // and the next start keeps the journal's text beside the memo.
     if (QByteArray earlier; readWholeFile(memoPath, earlier))
         journal.earlier = std::move(earlier);
-    WriteResult r = putJournal(ops, journalFolder, journalPath, journalImage(journal));
+    const qint64 oldSize = journal.earlier ? journal.earlier->size() : QFileInfo(memoPath).size();
+
+    // A memo that cannot be opened for writing (read-only, immutable, its
+    // folder gone) is not touched, and nothing is journalled for it: a journal
+    // of a save that never began would put its text over the memo at a later
+    // start, once the memo can be written again, without a word. A journal of
+    // an earlier failed save of this memo stays as it is.
+    FileOps::Handle h = FileOps::invalidHandle;
+    WriteResult r = openMemo(ops, memoPath, h);
     if (!r.ok())
         return r;
-    // A failure from here on leaves the journal: the memo may be half written,
-    // and the journal is what puts the new text in at the next start (or the
-    // next successful save replaces it).
-    r = writeInPlace(ops, memoPath, bytes);
+    r = putJournal(ops, journalFolder, journalPath, journalImage(journal));
     if (!r.ok()) {
-        // A memo deleted meanwhile was never touched; its journal must not
-        // outlive it, or a memo created later under that name would be
+        abandon(ops, h);
+        return r;
+    }
+    r = rewriteOpen(ops, h, memoPath, bytes, oldSize);
+    if (!r.ok()) {
+        // The journal stays only while the memo may be half written: it is what
+        // puts the new text in at the next start (or the next successful save
+        // replaces it). A memo left exactly as it was (no room to grow it, a
+        // write refused before any byte) needs none; nor does a memo deleted
+        // meanwhile, or a memo created later under its name would be
         // overwritten by this text at the next start.
-        if (!QFileInfo::exists(memoPath))
+        QByteArray now;
+        const bool untouched = journal.earlier && readWholeFile(memoPath, now) &&
+                               now == *journal.earlier;
+        if (untouched || !QFileInfo::exists(memoPath))
             dropJournal(ops, journalFolder, journalPath);
         return r;
     }
@@ -570,20 +617,24 @@ int recoverJournals(FileOps& ops, const QString& journalFolder, QStringList* kep
                 drop(journalPath);
             continue;
         }
+        // Only a memo that holds what it held when the journal was written, or
+        // what an overwrite of that by the journal's text cut short can leave,
+        // is the save's own: it gets the text. Anything else (changed by someone
+        // else since, unreadable, not a plain file, or a journal that never knew
+        // the earlier text) is never written over: both texts stay.
         if (journal.earlier && memo.isFile() && currentRead &&
-            !isInterruptedWrite(current, *journal.earlier, journal.bytes)) {
-            // Changed by someone else since the save failed: both texts stay.
-            QString besidePath;
-            if (!keepBeside(ops, memo.absolutePath(), journal.bytes, now, besidePath))
-                continue; // nothing lost yet; the next start tries again
-            if (keptBeside)
-                keptBeside->append(besidePath);
+            isInterruptedWrite(current, *journal.earlier, journal.bytes)) {
+            if (!writeInPlace(ops, journal.memoPath, journal.bytes).ok())
+                continue; // the memo stays as it is; the journal waits for the next start
+            ++restored;
             drop(journalPath);
             continue;
         }
-        if (!writeInPlace(ops, journal.memoPath, journal.bytes).ok())
-            continue; // the memo stays as it is; the journal waits for the next start
-        ++restored;
+        QString besidePath;
+        if (!keepBeside(ops, memo.absolutePath(), journal.bytes, now, besidePath))
+            continue; // nothing lost yet; the next start tries again
+        if (keptBeside)
+            keptBeside->append(besidePath);
         drop(journalPath);
     }
     if (removedAny)

@@ -49,8 +49,9 @@ struct WriteResult {
 };
 
 // Writes `bytes` over an existing memo so that a crash at any point leaves the
-// old or the new text: journal (synced) in `journalFolder`, overwrite in place
-// (which keeps the birth time), truncate, sync, drop the journal.
+// old or the new text: open the memo, journal (synced) in `journalFolder`,
+// overwrite in place (which keeps the birth time), truncate, sync, drop the
+// journal. A failure that leaves the memo as it was leaves no journal either.
 WriteResult writeMemo(FileOps& ops, const QString& journalFolder, const QString& path,
                       const QByteArray& bytes);
 
@@ -64,12 +65,18 @@ WriteResult createNewMemo(FileOps& ops, const QString& memoFolder, const QDateTi
                           const QByteArray& bytes, QString& createdPath);
 
 // Settles a journal left by a crash: incomplete → deleted; memo already equal →
-// deleted; memo changed by another program since the save began → the memo is
-// kept and the journal's text becomes a new memo beside it (its path added to
-// `keptBeside`), named from `now` like a memo started then; otherwise its text
-// is written back to the memo. Returns the number of memos put back.
+// deleted; memo holding what it held when the journal was written, or what
+// the save left of it when cut short → the journal's text is written back to
+// it; anything else (changed by another program since, unreadable, or a
+// journal that does not know the memo's earlier text) → the memo is kept and
+// the journal's text becomes a new memo beside it (its path added to
+// `keptBeside`), named from `now` like a memo started then. Returns the number
+// of memos put back.
 int recoverJournals(FileOps& ops, const QString& journalFolder, QStringList* keptBeside = nullptr,
                     const QDateTime& now = QDateTime::currentDateTime());
+
+// Where the save journal of the memo at absolute path `memoPath` is kept.
+QString journalPath(const QString& journalFolder, const QString& memoPath);
 
 // The save journal's bytes, for the checks that read them as a stranger would.
 struct Journal {

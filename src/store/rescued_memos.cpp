@@ -14,8 +14,9 @@ memofile::WriteResult keep(FileOps& ops, const QString& dataFolder, const QByteA
                            const QDateTime& now, QString& keptPath)
 {
     const QString target = folder(dataFolder);
-    if (!QDir().mkpath(target))
-        return {FileOpError::NotFound, QStringLiteral("mkdir"), target};
+    // The folder's name is durable before a text is kept in it.
+    if (const FileOpError e = makeFolders(ops, target); e != FileOpError::None)
+        return {e, QStringLiteral("フォルダの作成"), target};
     return memofile::createNewMemo(ops, target, now, bytes, keptPath);
 }
 

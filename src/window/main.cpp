@@ -5,6 +5,7 @@
 #include "app/launch_decision.h"
 #include "app/qt_translation.h"
 #include "app/messages.h"
+#include "advert/get_adv.h"
 #include "platform/accessible_widgets.h"
 #include "platform/platform_services.h"
 #include "platform/qt_prompter.h"
@@ -18,6 +19,7 @@
 #include <QSessionManager>
 
 #include <cstdio>
+#include <cstdlib>
 #include <exception>
 #include <functional>
 
@@ -76,26 +78,10 @@ QString startFailureReason(const InstanceGuard& guard)
     return QStringLiteral("起動中のぴるぽメモ Ⅲ が応答しません。\r\n") + lock;
 }
 
-} // namespace
-
-int main(int argc, char* argv[])
+// Everything from the single-instance guard to the end of the event loop; all
+// of it is gone when this returns.
+int run(PirupoApplication& app, const CommandLineRequest& request)
 {
-    // --help and --version answer on the terminal, with or without a display,
-    // and never reach a running instance.
-    QStringList arguments;
-    for (int i = 0; i < argc; ++i)
-        arguments << QString::fromLocal8Bit(argv[i]);
-    const CommandLineRequest request = parseCommandLine(arguments);
-    if (request.action == CommandLineRequest::Action::PrintAndExit) {
-        std::fputs(request.text.toLocal8Bit().constData(), stdout);
-        return 0;
-    }
-    if (request.action == CommandLineRequest::Action::Refuse) {
-        std::fputs(request.text.toLocal8Bit().constData(), stderr);
-        return refusedExitCode;
-    }
-
-    PirupoApplication app(argc, argv);
     installAccessibleWidgets();
     const bool manualStart = isManualStart(QCoreApplication::arguments());
     QApplication::setApplicationName(QStringLiteral("pirupomemo"));
@@ -182,5 +168,37 @@ int main(int argc, char* argv[])
     }
     running = nullptr;
     app.onException = nullptr;
+    return code;
+}
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    // --help and --version answer on the terminal, with or without a display,
+    // and never reach a running instance.
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    const CommandLineRequest request = parseCommandLine(arguments);
+    if (request.action == CommandLineRequest::Action::PrintAndExit) {
+        std::fputs(request.text.toLocal8Bit().constData(), stdout);
+        return 0;
+    }
+    if (request.action == CommandLineRequest::Action::Refuse) {
+        std::fputs(request.text.toLocal8Bit().constData(), stderr);
+        return refusedExitCode;
+    }
+
+    PirupoApplication app(argc, argv);
+    const int code = run(app, request);
+    // A name lookup of the advert download that never got its answer goes on
+    // in Qt's lookup pool, and the application's end would wait for it, up to
+    // the resolver's time-outs (seconds). Everything of ours is saved, closed
+    // and released by now, so the process ends without that wait.
+    if (advert::lookupMayStillRun()) {
+        std::fflush(nullptr);
+        std::_Exit(code);
+    }
     return code;
 }

@@ -74,7 +74,7 @@ bool TfrmPirupoMemo::settingsToPanel()
         settings.memoFolder = state_.deps.folders.defaultMemoFolder;
         if (QFileInfo(settings.memoFolder).isDir()) {
             questions_.ask(Prompt::MemoFolderMissing);
-        } else if (!QDir().mkpath(settings.memoFolder)) {
+        } else if (makeFolders(*state_.deps.fileOps, settings.memoFolder) != FileOpError::None) {
             questions_.ask(Prompt::CannotWrite);
             return false;
         }

@@ -67,7 +67,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     socket.disconnectFromServer();
     // Until the instance has read everything and let go of the connection.
     const QDeadlineTimer deadline(5000);
-    while ((it.received == 0 || !it.guard->findChildren<QLocalSocket*>().isEmpty()) &&
+    while ((it.received == 0 || it.guard->handOverConnections() != 0) &&
            !deadline.hasExpired()) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

@@ -105,6 +105,34 @@ TEST_F(ProgramProcess, ACapitalisedStartupArgumentIsAManualLaunch)
     EXPECT_TRUE(program.finish());
 }
 
+// The advert download's name lookup is still waiting for an answer that never
+// comes when the program is asked to end: it ends all the same (the
+// application's end would otherwise wait for that lookup for ever), with
+// everything saved.
+TEST_F(ProgramProcess, EndsWhileTheAdvertLookupGoesUnanswered)
+{
+    writeSettings(false, false);
+    Program program(home, {}, [](QProcessEnvironment& env) {
+        env.insert("PIRUPOMEMO_ADVERT_BASE", "http://adverts.never.test");
+        env.insert("LD_PRELOAD", NEVER_RESOLVES_SO);
+        // A sanitizer runtime would insist on being loaded first.
+        env.insert("ASAN_OPTIONS", env.value("ASAN_OPTIONS") + ":verify_asan_link_order=0");
+    });
+    ASSERT_TRUE(program.waitFor("never_resolves: holding a lookup")) << program.log().toStdString();
+    InfoRecord record;
+    record.overlay(readFile(home.settingsFile()));
+    record.setInt32At(InfoRecord::heightOffset, 0);
+    ASSERT_EQ(saveSettingsFile(home.settingsFile(), record), SettingsFileResult::Ok);
+
+    program.signal(SIGTERM);
+    ASSERT_TRUE(program.finish()) << "the end waited for the lookup\n" << program.log().toStdString();
+    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(program.exitCode(), 0) << program.log().toStdString();
+    InfoRecord saved;
+    saved.overlay(readFile(home.settingsFile()));
+    EXPECT_NE(saved.windowRect().height, 0) << "the settings were not saved";
+}
+
 } // namespace
 
 // Log-off sends SIGHUP to programs of the terminal session, Ctrl+C sends SIGINT:

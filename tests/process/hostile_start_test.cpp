@@ -7,6 +7,7 @@
 #include "process/program.h"
 #include "store/memo_file.h"
 #include "support/faulty_file_ops.h"
+#include "support/left_journal.h"
 #include "support/temp_home.h"
 #include "support/unremovable.h"
 
@@ -16,13 +17,21 @@
 
 #include <gtest/gtest.h>
 
+#include <QDeadlineTimer>
+
+#include <cerrno>
 #include <climits>
+#include <cstring>
+#include <vector>
 #include <ostream>
 #include <csignal>
 #include <fcntl.h>
 #include <linux/fs.h>
 #include <pwd.h>
 #include <sys/ioctl.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -129,14 +138,11 @@ InfoRecord withWindow(InfoRecord r, int top, int left, int height, int width)
 }
 
 // A journal for `memo` left by a save that died after the journal was written.
-void leaveJournal(HostileStart& t, const QString& memo)
+void leaveJournalFor(HostileStart& t, const QString& memo)
 {
     TempHome& home = t.home;
     writeFile(memo, "old text");
-    FaultyFileOps ops;
-    ops.failCall(8, FileOpError::Io); // the memo's own open, after the journal is in place
-    const memofile::WriteResult r = memofile::writeMemo(ops, home.dataFolder(), memo, "new text");
-    ASSERT_FALSE(r.ok());
+    leaveJournal(home.dataFolder(), memo, "new text");
     ASSERT_EQ(QDir(home.dataFolder()).entryList({"*.journal"}, QDir::Files).size(), 1);
 }
 
@@ -177,13 +183,15 @@ const BadInput badInputs[] = {
          t.writeSettings(r);
      },
      Outcome::Reports, Prompt::MemoFolderMissing, 0},
+    // Nothing is written into the pipe: the journal's text becomes a memo of
+    // its own, and the user is told where.
     {"JournalNamesAMemoNowAPipe",
      [](HostileStart& t) {
          const QString memo = t.home.memoFolder() + "202601010000000.TXT";
-         leaveJournal(t, memo);
+         leaveJournalFor(t, memo);
          makeFifo(memo);
      },
-     Outcome::Reports, Prompt::LoadFailed, 0},
+     Outcome::Reports, Prompt::KeptTextsBack, 0},
     {"JournalIsAPipe",
      [](HostileStart& t) { makeFifo(t.home.dataFolder() + "memo-0123456789abcdef.journal"); },
      Outcome::Runs, Prompt::AppError, 0},
@@ -299,6 +307,85 @@ TEST_F(HostileStart, WithoutARuntimeFolderALockPlantedInTheTemporaryFolderBlocks
     EXPECT_TRUE(first.waitFor("brought to front")) << first.log().toStdString();
     first.signal(SIGTERM);
     EXPECT_TRUE(first.finish());
+}
+
+// ---------------------------------------------------------------------------
+// Other processes of the user flooding the hand-over socket.
+
+// Connects `count` sockets to `path` that never say anything; their
+// descriptors are returned, to be closed by the caller.
+std::vector<int> openIdleConnections(const QString& path, int count, int ms)
+{
+    std::vector<int> fds;
+    sockaddr_un address {};
+    address.sun_family = AF_UNIX;
+    const QByteArray native = QFile::encodeName(path);
+    std::memcpy(address.sun_path, native.constData(), static_cast<std::size_t>(native.size()));
+    const QDeadlineTimer deadline(ms);
+    while (static_cast<int>(fds.size()) < count && !deadline.hasExpired()) {
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+        if (fd < 0)
+            break;
+        // While the queue is full, the program has yet to take the ones
+        // before: polled until the deadline.
+        int r;
+        while ((r = ::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address)) != 0 &&
+               errno == EAGAIN && !deadline.hasExpired())
+            ::usleep(1000);
+        if (r != 0) {
+            ::close(fd);
+            break;   // refused or gone: the program stopped listening
+        }
+        fds.push_back(fd);
+    }
+    return fds;
+}
+
+TEST_F(HostileStart, AFloodOfIdleConnectionsNeitherEndsItNorStopsASaveOrAHandOver)
+{
+    // More connections than the program may have descriptors.
+    rlimit own {};
+    ::getrlimit(RLIMIT_NOFILE, &own);
+    if (own.rlim_max < 1400)
+        GTEST_SKIP() << "this process may not open enough descriptors";
+    own.rlim_cur = own.rlim_max;
+    ::setrlimit(RLIMIT_NOFILE, &own);
+    writeSettings(defaults());
+    Program first(home, {}, {}, [] {
+        const rlimit limit{1024, 1024};
+        ::setrlimit(RLIMIT_NOFILE, &limit);
+    });
+    ASSERT_TRUE(first.waitFor("ready")) << first.log().toStdString();
+
+    const QString socket = home.runtime() + "/_FM_zomemo-" + currentUserTag();
+    std::vector<int> flood = openIdleConnections(socket, 1100, 20000);
+    const int opened = static_cast<int>(flood.size());
+    const bool alive = first.running();
+    const bool listening = QFileInfo::exists(socket);
+
+    // The settings differ from what the program writes when it ends.
+    InfoRecord changed = savedSettings();
+    changed.setInt32At(InfoRecord::heightOffset, 0);
+    writeSettings(changed);
+
+    Program second(home);
+    const bool secondEnded = second.finish();
+    const bool heard = first.waitFor("brought to front", 5000);
+    first.signal(SIGTERM);
+    const bool ended = first.finish();
+    for (int fd : flood)
+        ::close(fd);
+
+    EXPECT_EQ(opened, 1100) << "the program stopped taking connections";
+    EXPECT_TRUE(alive) << first.log().toStdString();
+    EXPECT_TRUE(listening) << "the hand-over socket went away";
+    EXPECT_TRUE(secondEnded);
+    EXPECT_EQ(second.exitCode(), 0) << second.log().toStdString();
+    EXPECT_TRUE(heard) << first.log().toStdString();
+    ASSERT_TRUE(ended);
+    EXPECT_EQ(first.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(first.exitCode(), 0) << first.log().toStdString();
+    EXPECT_NE(savedSettings().windowRect().height, 0) << "the settings were not saved at the end";
 }
 
 } // namespace

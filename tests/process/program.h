@@ -23,8 +23,11 @@ inline QCoreApplication& coreApp()
 class Program {
 public:
     using Adjust = std::function<void(QProcessEnvironment&)>;
+    // Runs in the child between fork and exec (resource limits, say).
+    using InChild = std::function<void()>;
 
-    Program(const TempHome& home, QStringList args = {}, const Adjust& adjust = {})
+    Program(const TempHome& home, QStringList args = {}, const Adjust& adjust = {},
+            const InChild& inChild = {})
     {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("HOME", home.root());
@@ -41,6 +44,8 @@ public:
             adjust(env);
         process_.setProcessEnvironment(env);
         process_.setProcessChannelMode(QProcess::SeparateChannels);
+        if (inChild)
+            process_.setChildProcessModifier(inChild);
         process_.start(QStringLiteral(PIRUPOMEMO_EXE), args);
     }
     ~Program()

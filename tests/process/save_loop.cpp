@@ -43,10 +43,10 @@ public:
         step();
         return inner_.createExclusive(path, out);
     }
-    FileOpError createTruncate(const QString& path, Handle& out) override
+    FileOpError createTemporary(const QString& path, Handle& out) override
     {
         step();
-        return inner_.createTruncate(path, out);
+        return inner_.createTemporary(path, out);
     }
     FileOpError reserve(Handle h, std::int64_t size) override
     {
@@ -81,6 +81,11 @@ public:
     {
         step();
         return inner_.syncFolder(folder);
+    }
+    FileOpError makeFolder(const QString& path) override
+    {
+        step();
+        return inner_.makeFolder(path);
     }
     FileOpError remove(const QString& path) override
     {

@@ -3,13 +3,16 @@
 // call number k (every call counts, from 1) fails with a chosen error without
 // doing anything, or write number k (writeAt calls only) writes the first half
 // of its bytes and then reports ShortWrite, as a full disk or a yanked drive
-// does. Every call is logged by name, so a test can find a step by its name.
+// does. Every call is logged by name, so a test can find a step by its name,
+// and traced with the path it worked on.
 
 #include "platform/file_ops.h"
 
+#include <QFileInfo>
 #include <QString>
 #include <QStringList>
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -33,48 +36,62 @@ public:
     }
     // One more path refused the same way.
     void refuseToo(const QString& path) { refusedPaths_ << path; }
+    // The disk holding `folder` (ending with '/') is full until filled again
+    // with an empty folder: files under it can be made and rewritten within
+    // their size, but reserving or writing past their end fails with NoSpace.
+    void fill(const QString& folder) { fullFolder_ = folder; }
 
     // True when the chosen fault has been applied, and at which call (from 1).
     bool fired() const { return firedAt_ != 0; }
     int firedAt() const { return firedAt_; }
     const std::vector<std::string>& log() const { return log_; }
+    // Each call as "name path" (the path a handle was opened on, for calls on
+    // a handle).
+    const std::vector<std::string>& trace() const { return trace_; }
     int calls() const { return static_cast<int>(log_.size()); }
 
     FileOpError openExisting(const QString& path, Handle& out) override
     {
-        if (breaks("openExisting"))
+        if (breaks("openExisting", path))
             return error_;
         if (refuses(path))
             return refusal_;
-        return inner_.openExisting(path, out);
+        const FileOpError e = inner_.openExisting(path, out);
+        return opened(e, path, out);
     }
     FileOpError createExclusive(const QString& path, Handle& out) override
     {
-        if (breaks("createExclusive"))
+        if (breaks("createExclusive", path))
             return error_;
         if (refuses(path))
             return refusal_;
-        return inner_.createExclusive(path, out);
+        const FileOpError e = inner_.createExclusive(path, out);
+        return opened(e, path, out);
     }
-    FileOpError createTruncate(const QString& path, Handle& out) override
+    FileOpError createTemporary(const QString& path, Handle& out) override
     {
-        if (breaks("createTruncate"))
+        if (breaks("createTemporary", path))
             return error_;
         if (refuses(path))
             return refusal_;
-        return inner_.createTruncate(path, out);
+        const FileOpError e = inner_.createTemporary(path, out);
+        return opened(e, path, out);
     }
     FileOpError reserve(Handle h, std::int64_t size) override
     {
-        if (breaks("reserve"))
+        if (breaks("reserve", h))
             return error_;
+        if (full(h, size))
+            return FileOpError::NoSpace;
         return inner_.reserve(h, size);
     }
     FileOpError writeAt(Handle h, std::int64_t offset, const QByteArray& data) override
     {
         ++writes_;
-        if (breaks("writeAt"))
+        if (breaks("writeAt", h))
             return error_;
+        if (full(h, offset + data.size()))
+            return FileOpError::NoSpace;
         if (writes_ == shortWrite_) {
             firedAt_ = calls();
             const FileOpError e = inner_.writeAt(h, offset, data.left(data.size() / 2));
@@ -84,20 +101,22 @@ public:
     }
     FileOpError truncate(Handle h, std::int64_t size) override
     {
-        if (breaks("truncate"))
+        if (breaks("truncate", h))
             return error_;
         return inner_.truncate(h, size);
     }
     FileOpError sync(Handle h) override
     {
-        if (breaks("sync"))
+        if (breaks("sync", h))
             return error_;
         return inner_.sync(h);
     }
     FileOpError close(Handle h) override
     {
         // Like close(2), a failing close still releases the handle.
-        if (breaks("close")) {
+        const bool broken = breaks("close", h);
+        paths_.erase(h);
+        if (broken) {
             inner_.close(h);
             return error_;
         }
@@ -105,19 +124,27 @@ public:
     }
     FileOpError syncFolder(const QString& folder) override
     {
-        if (breaks("syncFolder"))
+        if (breaks("syncFolder", folder))
             return error_;
         return inner_.syncFolder(folder);
     }
+    FileOpError makeFolder(const QString& path) override
+    {
+        if (breaks("makeFolder", path))
+            return error_;
+        if (refuses(path))
+            return refusal_;
+        return inner_.makeFolder(path);
+    }
     FileOpError remove(const QString& path) override
     {
-        if (breaks("remove"))
+        if (breaks("remove", path))
             return error_;
         return inner_.remove(path);
     }
     FileOpError rename(const QString& from, const QString& to) override
     {
-        if (breaks("rename"))
+        if (breaks("rename", from))
             return error_;
         return inner_.rename(from, to);
     }
@@ -133,9 +160,27 @@ private:
         }
         return false;
     }
-    bool breaks(const char* name)
+    FileOpError opened(FileOpError e, const QString& path, Handle h)
+    {
+        if (e == FileOpError::None)
+            paths_[h] = path;
+        return e;
+    }
+    bool full(Handle h, std::int64_t end) const
+    {
+        const auto known = paths_.find(h);
+        return !fullFolder_.isEmpty() && known != paths_.end() &&
+               known->second.startsWith(fullFolder_) && end > QFileInfo(known->second).size();
+    }
+    bool breaks(const char* name, Handle h)
+    {
+        const auto known = paths_.find(h);
+        return breaks(name, known == paths_.end() ? QString() : known->second);
+    }
+    bool breaks(const char* name, const QString& path)
     {
         log_.emplace_back(name);
+        trace_.push_back(std::string(name) + ' ' + path.toStdString());
         if (calls() != failCall_)
             return false;
         firedAt_ = calls();
@@ -149,6 +194,9 @@ private:
     FileOpError error_ = FileOpError::None;
     QStringList refusedPaths_;
     FileOpError refusal_ = FileOpError::None;
+    QString fullFolder_;
     int firedAt_ = 0;
     std::vector<std::string> log_;
+    std::vector<std::string> trace_;
+    std::map<Handle, QString> paths_;
 };

@@ -1,5 +1,6 @@
 #include "app/app_folders.h"
 #include "platform/platform_services.h"
+#include "support/faulty_file_ops.h"
 #include "support/temp_home.h"
 
 #include <QDir>
@@ -63,6 +64,48 @@ TEST_F(FirstRun, MissingSampleFolderLeavesAnEmptyMemoFolder)
     prepareAppFolders(*platform, exe);
     EXPECT_TRUE(QFileInfo(home.memoFolder()).isDir());
     EXPECT_TRUE(QDir(home.memoFolder()).isEmpty());
+}
+
+// Each folder made is synced in its parent right after, before anything is
+// kept in it: otherwise a power cut can take the folder's name, and with it a
+// journal or a memo synced inside. `trace` is FaultyFileOps::trace().
+void expectEachFolderSyncedInItsParent(const std::vector<std::string>& trace,
+                                       const QStringList& folders)
+{
+    QStringList made;
+    for (std::size_t i = 0; i < trace.size(); ++i) {
+        const QString call = QString::fromStdString(trace[i]);
+        if (!call.startsWith("makeFolder "))
+            continue;
+        const QString folder = call.mid(11);
+        made << QDir::cleanPath(folder);
+        ASSERT_LT(i + 1, trace.size()) << "nothing after making " << folder.toStdString();
+        EXPECT_EQ(QString::fromStdString(trace[i + 1]),
+                  "syncFolder " + QFileInfo(QDir::cleanPath(folder)).path())
+            << "after making " << folder.toStdString();
+    }
+    for (const QString& folder : folders)
+        EXPECT_TRUE(made.contains(QDir::cleanPath(folder)))
+            << folder.toStdString() << " was not made through the file layer";
+}
+
+TEST_F(FirstRun, EachFolderMadeIsSyncedInItsParentBeforeItIsUsed)
+{
+    // A user's first run: neither the data folder nor its parent, nor the
+    // documents folder, is there yet.
+    ASSERT_TRUE(QDir(home.configHome() + "Fernquill").removeRecursively());
+    ASSERT_TRUE(QDir(home.documents()).removeRecursively());
+    FaultyFileOps ops;
+    const AppFolders f = prepareAppFolders(*platform, exe, ops);
+    ASSERT_TRUE(QFileInfo(f.dataFolder).isDir());
+    ASSERT_TRUE(QFileInfo(home.memoFolder() + "a.TXT").isFile());
+    expectEachFolderSyncedInItsParent(
+        ops.trace(), {home.configHome() + "Fernquill", f.dataFolder, home.documents(),
+                      f.defaultMemoFolder});
+    // The sample memos are synced, and so are their names in the new folder.
+    const auto& trace = ops.trace();
+    EXPECT_EQ(QString::fromStdString(trace.back()),
+              "syncFolder " + f.defaultMemoFolder);
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // Memo file format, new names, and the journalled save under injected faults.
 #include "store/memo_file.h"
 #include "support/faulty_file_ops.h"
+#include "support/left_journal.h"
 #include "support/pipe_guard.h"
 #include "support/temp_home.h"
 
@@ -459,13 +460,24 @@ TEST_P(SaveFaults, MemoHoldsOldOrNewText)
 
     const auto& log = ops.log();
     const int journalStands = int(std::find(log.begin(), log.end(), "rename") - log.begin()) + 1;
-    const bool newTextCommitted = ops.firedAt() > journalStands;
-    if (!newTextCommitted) {
+    if (ops.firedAt() <= journalStands) {
         EXPECT_EQ(readFile(memo), sizes.old) << "memo touched before the journal stood";
+    }
+    // A journal outlives its failed save only while the memo may be half
+    // written: a memo left as it was has none, or the journal's text would go
+    // over it at a later start without the user saving it again.
+    const QByteArray left = readFile(memo);
+    const bool journalLeft =
+        !QDir(journals).entryList({"*.journal"}, QDir::Files | QDir::System).isEmpty();
+    if (left == sizes.old) {
+        EXPECT_FALSE(journalLeft) << "a journal outlives a save that left the memo untouched";
+    }
+    if (!journalLeft) {
+        EXPECT_TRUE(left == sizes.old || left == sizes.fresh) << "a half-written memo has no journal";
     }
 
     memofile::recoverJournals(realFileOps(), journals);
-    EXPECT_EQ(readFile(memo), newTextCommitted ? sizes.fresh : sizes.old);
+    EXPECT_EQ(readFile(memo), journalLeft ? sizes.fresh : left);
     EXPECT_EQ(inodeOf(memo), before);
     EXPECT_TRUE(filesIn(journals).isEmpty()) << filesIn(journals).join(' ').toStdString();
 }
@@ -595,11 +607,8 @@ class Recovery : public SaveTest, public testing::WithParamInterface<RecoveryCas
 TEST_P(Recovery, SettlesTheJournal)
 {
     writeFile(memo, oldText);
-    // Fail the memo's opening: the journal stands, the memo is untouched.
-    FaultyFileOps ops;
-    ops.failCall(8, FileOpError::Access);
-    ASSERT_EQ(memofile::writeMemo(ops, journals, memo, newText).error, FileOpError::Access);
-    ASSERT_EQ(ops.log().back(), "openExisting");
+    // A save that died once its journal stood: the memo is untouched.
+    leaveJournal(journals, memo, newText);
     const QStringList left = filesIn(journals);
     ASSERT_EQ(left.size(), 1);
     const QString journal = QDir(journals).filePath(left.first());
@@ -693,10 +702,7 @@ class OutsideEdit : public SaveTest, public testing::WithParamInterface<AfterFai
 TEST_P(OutsideEdit, KeepsBothTextsUnlessTheSaveLeftTheMemo)
 {
     writeFile(memo, shortOld);
-    FaultyFileOps ops;
-    ops.failCall(8, FileOpError::Io); // the memo's open, once the journal stands
-    ASSERT_FALSE(memofile::writeMemo(ops, journals, memo, longNew).ok());
-    ASSERT_EQ(ops.log().back(), "openExisting");
+    leaveJournal(journals, memo, longNew);   // a save died once its journal stood
     writeFile(memo, GetParam().memoNow());
 
     QStringList kept;
@@ -753,8 +759,11 @@ TEST_F(SaveTest, MemoKeptBesideIsNotMadeTwice)
     EXPECT_TRUE(filesIn(journals).isEmpty());
 }
 
-// A journal from before the earlier text was recorded is put back as it always was.
-TEST_F(SaveTest, JournalWithoutTheEarlierTextIsPutBack)
+// A journal that does not know what its memo held (from before the earlier
+// text was recorded, or of a memo that could not be read) cannot tell a memo
+// its save left from one changed since: the memo is never written over, and
+// the journal's text becomes a memo beside it.
+TEST_F(SaveTest, JournalWithoutTheEarlierTextIsKeptBeside)
 {
     writeFile(memo, memoBytes('X', 7));
     const memofile::Journal old{QFileInfo(memo).absoluteFilePath(), longNew, std::nullopt};
@@ -763,9 +772,11 @@ TEST_F(SaveTest, JournalWithoutTheEarlierTextIsPutBack)
     writeFile(journals + "memo-0123456789abcdef.journal", image);
 
     QStringList kept;
-    EXPECT_EQ(memofile::recoverJournals(realFileOps(), journals, &kept, recoveryTime), 1);
-    EXPECT_EQ(readFile(memo), longNew);
-    EXPECT_TRUE(kept.isEmpty());
+    EXPECT_EQ(memofile::recoverJournals(realFileOps(), journals, &kept, recoveryTime), 0);
+    EXPECT_EQ(readFile(memo), memoBytes('X', 7));
+    ASSERT_EQ(kept, QStringList{besidePath(memo, recoveryTime)});
+    EXPECT_EQ(readFile(kept.first()), longNew);
+    EXPECT_TRUE(filesIn(journals).isEmpty());
 }
 
 struct JournalCase {
@@ -848,7 +859,10 @@ protected:
     }
 };
 
-TEST_F(FullDisk, GrowingMemoKeepsOldTextAndJournalPutsNewBack)
+// The memo cannot grow: it is left exactly as it was, and no journal outlives
+// the failed save, so freeing space later never puts that text over the memo
+// (the program keeps the text elsewhere and says where).
+TEST_F(FullDisk, GrowingMemoIsLeftAsItWasAndNoJournalOutlivesTheSave)
 {
     const QString small = mount + QStringLiteral("/memo.TXT");
     writeFile(small, memoBytes('A', 3));
@@ -857,14 +871,12 @@ TEST_F(FullDisk, GrowingMemoKeepsOldTextAndJournalPutsNewBack)
     const WriteResult r = memofile::writeMemo(realFileOps(), journals, small, memoBytes('B', 400));
     EXPECT_EQ(r.error, FileOpError::NoSpace) << r.step.toStdString();
     EXPECT_EQ(readFile(small), memoBytes('A', 3));
+    EXPECT_TRUE(filesIn(journals).isEmpty());
 
     EXPECT_EQ(memofile::recoverJournals(realFileOps(), journals), 0);
-    EXPECT_EQ(readFile(small), memoBytes('A', 3));
-    EXPECT_EQ(filesIn(journals).size(), 1);
-
     QFile::remove(mount + QStringLiteral("/filler"));
-    EXPECT_EQ(memofile::recoverJournals(realFileOps(), journals), 1);
-    EXPECT_EQ(readFile(small), memoBytes('B', 400));
+    EXPECT_EQ(memofile::recoverJournals(realFileOps(), journals), 0);
+    EXPECT_EQ(readFile(small), memoBytes('A', 3));
 }
 
 TEST_F(FullDisk, JournalThatDoesNotFitLeavesMemoAndNoJournal)
@@ -933,21 +945,24 @@ INSTANTIATE_TEST_SUITE_P(Table, PipeInPlace, testing::ValuesIn(pipeCases),
                              return std::string(p.param.name);
                          });
 
-TEST_F(SaveTest, RecoveryPassesOverAMemoThatIsNowAPipeAndKeepsItsJournal)
+// A memo that is now a pipe is no memo the save left: it is never written
+// to, and the journal's text becomes a memo beside it.
+TEST_F(SaveTest, RecoveryPassesOverAMemoThatIsNowAPipeAndKeepsTheTextBeside)
 {
     writeFile(memo, "old");
-    FaultyFileOps ops;
-    ops.failCall(8, FileOpError::Io); // the memo's open, once the journal stands
-    ASSERT_FALSE(memofile::writeMemo(ops, journals, memo, "new").ok());
+    leaveJournal(journals, memo, "new");   // a save died once its journal stood
     ASSERT_EQ(QDir(journals).entryList({"*.journal"}, QDir::Files).size(), 1);
     ASSERT_TRUE(makePipe(memo));
 
     int restored = -1;
+    QStringList kept;
     EXPECT_TRUE(returnsWithoutWaitingOn(memo, [&] {
-        restored = memofile::recoverJournals(realFileOps(), journals);
+        restored = memofile::recoverJournals(realFileOps(), journals, &kept);
     }));
     EXPECT_EQ(restored, 0);
-    EXPECT_EQ(QDir(journals).entryList({"*.journal"}, QDir::Files).size(), 1);
+    ASSERT_EQ(kept.size(), 1);
+    EXPECT_EQ(readFile(kept.first()), "new");
+    EXPECT_TRUE(QDir(journals).entryList({"*.journal"}, QDir::Files).isEmpty());
 }
 
 TEST_F(SaveTest, RecoveryPassesOverAJournalThatIsAPipe)
@@ -988,8 +1003,9 @@ TEST_F(SaveTest, AFullDiskUnderTheJournalFolderNamesThatFolder)
 {
     writeFile(memo, "old text");
     FaultyFileOps ops;
-    ops.failCall(2, FileOpError::NoSpace); // reserving room for the journal
+    ops.failCall(3, FileOpError::NoSpace); // reserving room for the journal
     const memofile::WriteResult r = memofile::writeMemo(ops, journals, memo, "new text");
+    ASSERT_EQ(ops.log().at(2), "reserve");
     ASSERT_EQ(r.error, FileOpError::NoSpace);
     EXPECT_EQ(r.where, journals);
     EXPECT_EQ(readFile(memo), QByteArray("old text"));

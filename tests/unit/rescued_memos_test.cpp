@@ -1,4 +1,5 @@
 #include "store/rescued_memos.h"
+#include "support/faulty_file_ops.h"
 #include "support/temp_home.h"
 
 #include <QDir>
@@ -32,6 +33,36 @@ TEST_F(Rescued, AKeptTextWaitsInTheDataFolderNamedLikeANewMemo)
     ASSERT_TRUE(rescued::keep(realFileOps(), data, "other", at, second).ok());
     EXPECT_NE(second, kept);
     EXPECT_EQ(readFile(kept), "text\r\nmore");
+}
+
+// The folder's name is synced in the data folder before a text is kept in it:
+// after a power cut, the text the program said it kept is there.
+TEST_F(Rescued, TheFolderIsSyncedInTheDataFolderBeforeATextIsKeptInIt)
+{
+    FaultyFileOps ops;
+    QString kept;
+    ASSERT_TRUE(rescued::keep(ops, data, "text", at, kept).ok());
+    const std::vector<std::string>& trace = ops.trace();
+    ASSERT_GE(trace.size(), 3u);
+    EXPECT_EQ(trace[0], "makeFolder " + QDir::cleanPath(rescued::folder(data)).toStdString());
+    EXPECT_EQ(trace[1], "syncFolder " + QDir::cleanPath(data).toStdString());
+    EXPECT_EQ(trace[2], "createExclusive " + kept.toStdString());
+
+    // Once it is there, it is not made again.
+    FaultyFileOps again;
+    ASSERT_TRUE(rescued::keep(again, data, "more", at, kept).ok());
+    EXPECT_EQ(again.log().front(), "createExclusive");
+}
+
+// A folder that cannot be made fails the keeping, named.
+TEST_F(Rescued, AFolderThatCannotBeMadeFailsTheKeeping)
+{
+    FaultyFileOps ops;
+    ops.failCall(1, FileOpError::Access);
+    QString kept;
+    const memofile::WriteResult r = rescued::keep(ops, data, "text", at, kept);
+    EXPECT_EQ(r.error, FileOpError::Access);
+    EXPECT_EQ(r.where, rescued::folder(data));
 }
 
 TEST_F(Rescued, TheNextStartPutsThemBackAsMemosAndNeverOverAnExistingOne)

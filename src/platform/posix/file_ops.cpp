@@ -76,11 +76,28 @@ public:
         return openWith(path, O_WRONLY | O_CREAT | O_EXCL, 0666, out);
     }
 
-    FileOpError createTruncate(const QString& path, Handle& out) override
+    FileOpError createTemporary(const QString& path, Handle& out) override
     {
-        // Only the program's own files (the journal) are made this way; they may
-        // hold memo text, so nobody else reads them.
-        return openWith(path, O_WRONLY | O_CREAT | O_TRUNC, 0600, out);
+        // A pipe left under the name would hold a blocking open until a reader
+        // came; a link would send the text wherever it points. Whatever is there
+        // goes (unlink removes a link or pipe itself, never what it names), and
+        // the new file is made exclusively, so it is a plain file of our own.
+        const QByteArray native = QFile::encodeName(path);
+        if (::unlink(native.constData()) < 0 && errno != ENOENT) {
+            out = invalidHandle;
+            return fromErrno(errno == EISDIR ? EEXIST : errno);
+        }
+        // These files may hold memo text: nobody else reads them.
+        const FileOpError e =
+            openWith(path, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NONBLOCK, 0600, out);
+        if (e != FileOpError::None)
+            return e;
+        if (!isRegular(fdOf(out)) || !clearNonBlocking(fdOf(out))) {
+            ::close(fdOf(out));
+            out = invalidHandle;
+            return FileOpError::Other;
+        }
+        return FileOpError::None;
     }
 
     FileOpError reserve(Handle h, std::int64_t size) override
@@ -161,6 +178,15 @@ public:
         if (r < 0 && syncErrno != EINVAL)
             return fromErrno(syncErrno);
         return FileOpError::None;
+    }
+
+    FileOpError makeFolder(const QString& path) override
+    {
+        int r;
+        do {
+            r = ::mkdir(QFile::encodeName(path).constData(), 0777);
+        } while (r < 0 && errno == EINTR);
+        return r < 0 ? fromErrno(errno) : FileOpError::None;
     }
 
     FileOpError remove(const QString& path) override
