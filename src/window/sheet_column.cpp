@@ -171,6 +171,20 @@ void SheetColumn::updateVisibility()
         if (v.label[i] != Visibility::Keep)
             labDate_[i]->setVisible(v.label[i] == Visibility::Show);
     }
+    refreshPaper();
+}
+
+void SheetColumn::refreshPaper()
+{
+    // Focus changes while the window is in the background (a question in
+    // front) deliver no focus events: the paper follows where the focus is.
+    const QWidget* focused = window_->focusWidget();
+    for (int k = -1; k <= 1; ++k) {
+        const bool yellow = focused == sheet(k) && sheet(k)->isVisible();
+        if (sheet(k)->paperColour() != sheetWhite && sheet(k)->paperColour() != sheetFocused)
+            continue;   // the delete slide's colours are its own
+        sheet(k)->setPaperColour(yellow ? sheetFocused : sheetWhite);
+    }
 }
 
 void SheetColumn::load()

@@ -45,6 +45,8 @@ public:
     void layout(int clientHeight, int frameWidth);
     void placeSheetButtons();
     void updateVisibility();
+    // The focused sheet is yellow, the others white.
+    void refreshPaper();
     // Every sheet gets its text anew from the stack.
     void load();
     void setColours(int offset, const QColor& memo, const QColor& shadow);

@@ -346,6 +346,37 @@ TEST_F(Sheets, AnotherWindowInFrontSavesTheSheetButLeavesItFocusedAndCurrent)
     EXPECT_EQ(platform->inputMethodRequests, imeRequests);
 }
 
+// Deleting the only memo from the upper sheet: no sheet stays yellow once the
+// focus has gone elsewhere, here to the slider after a page change.
+TEST_F(Sheets, AfterDeletingTheOnlyMemoOnTheUpperSheetOnlyTheFocusedSheetIsYellow)
+{
+    writeSettings(2);
+    writeMemo("200001010000000.TXT", "only");
+    ASSERT_EQ(start(), TfrmPirupoMemo::StartOutcome::Running);
+    QPlainTextEdit* upper = sheet("memMemoM1");
+    upper->setFocus();
+    QApplication::processEvents();
+    QWidget elsewhere;   // the question box takes the activation, as a real one does
+    prompter.whileAsking([&](Prompt) {
+        elsewhere.show();
+        QApplication::setActiveWindow(&elsewhere);
+    });
+    prompter.expect(Prompt::ConfirmTrash, Answer::Ok);
+    QTest::mouseClick(control<QToolButton>("btnDelete"), Qt::LeftButton);
+    prompter.verify();
+    elsewhere.hide();
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    prompter.whileAsking({});
+
+    type(sheet("memMemo0"), "new");
+    QTest::mouseClick(control<QToolButton>("btnNext"), Qt::LeftButton);
+    QApplication::processEvents();
+    const QColor white(0xFF, 0xFF, 0xFF);
+    for (const char* name : {"memMemoM1", "memMemo0", "memMemoP1"})
+        EXPECT_EQ(sheet(name)->palette().color(QPalette::Base), white) << name;
+}
+
 TEST_F(Sheets, DeleteAsksAndMovesTheMemoToTheTrash)
 {
     writeSettings(2);
