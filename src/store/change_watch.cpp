@@ -143,13 +143,27 @@ Plan ChangeWatch::look(const RunState& state, bool forSave, const MemoEntry& edi
     }
     Resolution resolution;
     if (step == FirstStep::ExamineEditedFile)
-        resolution = resolve(examineEditedFile(edited, index_), ask);
+        resolution = settle(edited, ask);
     // After any question: the folder as it is now.
     const MemoFolderCheck::Outcome folder = folderCheck_.check(memoFolder, list, pageCount, &index_);
     const Plan plan = planRun(resolution, folder);
     if (plan.capacityMessage)
         ask(Prompt::FolderCapacity);
     return plan;
+}
+
+Resolution ChangeWatch::settle(const MemoEntry& edited, const Ask& ask)
+{
+    const EditedFile file = examineEditedFile(edited, index_);
+    if (file != EditedFile::Missing) {
+        goneAnswered_.remove(edited.path);
+        return resolve(file, ask);
+    }
+    if (const auto it = goneAnswered_.constFind(edited.path); it != goneAnswered_.constEnd())
+        return {true, *it};
+    const Resolution r = resolve(file, ask);
+    goneAnswered_.insert(edited.path, r.discard);
+    return r;
 }
 
 } // namespace changewatch

@@ -7,6 +7,8 @@
 #include "store/creation_index.h"
 #include "store/memo_list.h"
 
+#include <QHash>
+
 #include <functional>
 #include <optional>
 
@@ -104,9 +106,18 @@ public:
     Plan look(const RunState& state, bool forSave, const MemoEntry& edited,
               const QString& memoFolder, const MemoList& list, int pageCount, const Ask& ask);
 
+    // Looks at the file behind a sheet's edits and asks what to do when it
+    // changed. A file that went is asked about once until it is back: the
+    // answer stands for every later save while it stays away.
+    Resolution settle(const MemoEntry& edited, const Ask& ask);
+    // A save wrote `path`: a file gone before is back.
+    void written(const QString& path) { goneAnswered_.remove(path); }
+
 private:
     MemoFolderCheck folderCheck_;
     CreationIndex index_;
+    // Files gone behind their edits, with whether the user dropped the edits.
+    QHash<QString, bool> goneAnswered_;
 };
 
 } // namespace changewatch

@@ -345,6 +345,7 @@ bool SheetColumn::writeSheet(int offset)
                              describe(result.error));
     }
     rescuedCopies_.release(ops, entry.path);
+    state_.watch.written(entry.path);
     stack.setModified(offset, false);
     sheet(offset)->document()->setModified(false);
     refreshDateLabel(offset, entry);

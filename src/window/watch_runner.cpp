@@ -8,7 +8,6 @@
 #include <QFileInfo>
 #include <QTimer>
 
-using changewatch::EditedFile;
 using interaction::Action;
 using interaction::Step;
 using interaction::Verdict;
@@ -139,10 +138,8 @@ bool WatchRunner::saveBeforeRescan(int examined, bool examinedSettled, bool disc
             continue;
         }
         if (!stack.isBlankAt(offset) && !(offset == examined && examinedSettled)) {
-            const EditedFile file = changewatch::examineEditedFile(
-                stack.memos()[stack.entryAt(offset)], state_.watch.creationIndex());
             const auto ask = [this](Prompt p) { return questions_.ask(p); };
-            if (changewatch::resolve(file, ask).discard) {
+            if (state_.watch.settle(stack.memos()[stack.entryAt(offset)], ask).discard) {
                 stack.setModified(offset, false);
                 continue;
             }

@@ -447,6 +447,35 @@ TEST_F(Watch, ARunThatCouldNotSaveStaysQuietOnLaterTicks)
     EXPECT_EQ(sheet("memMemo0")->toPlainText(), "typed alpha");
 }
 
+// The memo folder goes while a memo is edited: the user is asked once, and
+// the answer stands for the ticks, Ctrl+S and the idle save that follow.
+TEST_F(Watch, AFileGoneBehindItsEditsIsAskedAboutOncePerDisappearance)
+{
+    startEditingA();
+    ASSERT_TRUE(QDir(home.memoFolder()).removeRecursively());
+    prompter.expect(Prompt::EditedFileDeleted, Answer::Yes).expect(Prompt::SaveKeptElsewhere);
+    tick();
+    tick();
+    QTest::keyClick(sheet("memMemo0"), Qt::Key_S, Qt::ControlModifier);
+    idle();
+    tick();
+    prompter.verify();
+    EXPECT_EQ(sheet("memMemo0")->toPlainText(), "typed alpha");
+
+    // The folder back: the answer given still stands, and the memo is written.
+    ASSERT_TRUE(QDir().mkpath(home.memoFolder()));
+    QTest::keyClick(sheet("memMemo0"), Qt::Key_S, Qt::ControlModifier);
+    prompter.verify();
+    EXPECT_EQ(readFile(memo(nameA)), "typed alpha");
+    // Gone again: a new disappearance is asked about anew.
+    ASSERT_TRUE(QFile::remove(memo(nameA)));
+    typeText(sheet("memMemo0"), "!");
+    prompter.expect(Prompt::EditedFileDeleted, Answer::Yes);
+    QTest::keyClick(sheet("memMemo0"), Qt::Key_S, Qt::ControlModifier);
+    prompter.verify();
+    EXPECT_TRUE(readFile(memo(nameA)).contains("!"));
+}
+
 TEST_F(Watch, AtTheSessionsEndAnUnseenChangeKeepsBothTexts)
 {
     startEditingA();
