@@ -154,8 +154,9 @@ TEST_P(FailedSave, ChangesNoMemoAndKeepsTheTextOnce)
 
     for (int i = 0; i < c.startsWhileFailing; ++i) {
         start(ops);
-        if (QFileInfo::exists(memo))
+        if (QFileInfo::exists(memo)) {
             EXPECT_EQ(readFile(memo), original) << "start " << i + 1 << " while it lasts";
+        }
     }
     c.cause.end(ops, memo, home.root());
     for (int i = 0; i < 2; ++i) {

@@ -76,7 +76,7 @@ const Case cases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, InteractionTable, ::testing::ValuesIn(cases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& p) { return std::string(p.param.name); });
 
 TEST(InteractionState, StepsNestAndEnd)
 {

@@ -106,10 +106,12 @@ TEST_P(TempName, NeitherHoldsTheWriteNorSendsItElsewhere)
         << "the write waited on a pipe under its temporary name";
 
     // Nothing went through a link.
-    if (c.obstacle == Obstacle::LinkToAFile)
+    if (c.obstacle == Obstacle::LinkToAFile) {
         EXPECT_EQ(readFile(outside), "someone else's file");
-    if (c.obstacle == Obstacle::LinkToNowhere)
+    }
+    if (c.obstacle == Obstacle::LinkToNowhere) {
         EXPECT_FALSE(QFileInfo::exists(outside)) << "the write made the file a link pointed to";
+    }
 
     if (c.obstacle == Obstacle::Folder) {
         // Not ours to clear away: the write fails and nothing changes.
