@@ -13,7 +13,10 @@
 #include <QLoggingCategory>
 #include <QScrollBar>
 #include <QThread>
+#include <QTimer>
 #include <QToolButton>
+
+#include <utility>
 
 Q_LOGGING_CATEGORY(sheetsLog, "pirupomemo.sheets", QtWarningMsg)
 
@@ -25,6 +28,9 @@ namespace {
 const char* const slotNames[slotCount] = {"M2", "M1", "0", "P1", "P2"};
 const QColor sheetWhite(0xFF, 0xFF, 0xFF);
 const QColor sheetFocused(0xFF, 0xFF, 0xC0);   // 0xC0FFFF as BGR
+// Time for an input method to make a newly focused window's input context
+// (about a tenth of a second seen with fcitx5 over the session bus).
+constexpr int inputContextSettleMs = 400;
 
 QRect toRect(const SheetRect& r) { return {r.left, r.top, r.width, r.height}; }
 
@@ -523,8 +529,18 @@ void SheetColumn::focusIn(int offset)
     Q_EMIT currentMoved();
     sheet(offset)->setPaperColour(sheetFocused);
     // The platform switches the focused field, which is this sheet by now.
-    if (state_.settings.imeAutoOn && sheet(offset)->hasFocus())
-        state_.deps.platform->openInputMethod();
+    const bool firstFocus = std::exchange(firstFocus_, false);
+    if (!state_.settings.imeAutoOn || !sheet(offset)->hasFocus())
+        return;
+    state_.deps.platform->openInputMethod();
+    // The session's first focus comes as the window is first activated, and an
+    // input method makes the field's input context a round trip after that: a
+    // request sent now finds no field yet, so it is sent again a moment later.
+    if (firstFocus)
+        QTimer::singleShot(inputContextSettleMs, this, [this, offset] {
+            if (sheet(offset)->hasFocus() && state_.settings.imeAutoOn)
+                state_.deps.platform->openInputMethod();
+        });
 }
 
 void SheetColumn::focusOut(int offset)

@@ -111,6 +111,8 @@ private:
     QWidget* window_;
     SheetLayout layout_{};
     rescued::Ledger rescuedCopies_;
+    // No sheet has had the focus yet this session.
+    bool firstFocus_ = true;
     // The blank sheet's memo file could not be made; the next save point retries.
     bool newMemoFailed_ = false;
 

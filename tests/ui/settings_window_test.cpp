@@ -3,6 +3,8 @@
 #include "app/autostart_entry.h"
 #include "window/settings_panel.h"
 
+#include <QDeadlineTimer>
+
 #include <QLabel>
 #include <QCheckBox>
 #include <QComboBox>
@@ -221,6 +223,24 @@ TEST_F(SettingsWindow, ChoicesSurviveARestart)
     EXPECT_EQ(sheet("memMemo0")->height(), 117);
     open();
     EXPECT_EQ(control<QComboBox>("cmbFontSize")->currentText(), "14");
+}
+
+// At start the input method makes the sheet's input context after the focus
+// arrives: the request is sent again once it has had time to.
+TEST_F(SettingsWindow, TheInputMethodIsAskedAgainAfterTheFirstFocusAtStart)
+{
+    QDir().mkpath(home.memoFolder());
+    InfoRecord record = InfoRecord::defaults(home.memoFolder());
+    record.setByteAt(InfoRecord::imeOffset, 1);
+    ASSERT_EQ(saveSettingsFile(home.settingsFile(), record), SettingsFileResult::Ok);
+    ASSERT_EQ(start(), TfrmPirupoMemo::StartOutcome::Running);
+    ASSERT_TRUE(sheet("memMemo0")->hasFocus());
+    const int atFocus = platform->inputMethodRequests;
+    EXPECT_GE(atFocus, 1);
+    QDeadlineTimer deadline(5000);
+    while (platform->inputMethodRequests == atFocus && !deadline.hasExpired())
+        QTest::qWait(20);
+    EXPECT_EQ(platform->inputMethodRequests, atFocus + 1);
 }
 
 TEST_F(SettingsWindow, TheInputMethodIsOpenedOnSheetFocusOnlyWhenAsked)
