@@ -323,11 +323,6 @@ qsizetype findInText(QByteArrayView text, QByteArrayView searchText, qsizetype s
     return at + 1;
 }
 
-qsizetype matchPosition(QByteArrayView text, QByteArrayView searchText)
-{
-    return findInText(text, searchText, 0, +1);
-}
-
 qsizetype selectionLength(QByteArrayView text, qsizetype position, QByteArrayView searchText)
 {
     if (position < 1 || position > text.size())

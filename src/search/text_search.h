@@ -28,10 +28,6 @@ namespace search {
 // (ａ becomes a). The result has as many characters as the text.
 QByteArray foldWidth(QByteArrayView text);
 
-// 1-based position of the first match of `searchText` in `text`, 0 when none.
-// An empty text or search text never matches.
-qsizetype matchPosition(QByteArrayView text, QByteArrayView searchText);
-
 // Forwards (direction > 0): the first match starting at or after position
 // `start` (the whole text when `start` is 0). Backwards: the last match lying
 // wholly before position `start` (the whole text when `start` is 0, nothing

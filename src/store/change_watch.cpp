@@ -1,8 +1,64 @@
 #include "store/change_watch.h"
 
+#include "platform/file_times.h"
+#include "store/listed_paths.h"
+
 #include <QFileInfo>
 
 #include <algorithm>
+
+void MemoFolderCheck::ownFileAdded()
+{
+    if (lastSeenFileCount_ > 0 && lastSeenFileCount_ < maxMemoFiles)
+        ++lastSeenFileCount_;
+}
+
+void MemoFolderCheck::ownFileRemoved()
+{
+    if (lastSeenFileCount_ > 0 && lastSeenFileCount_ < maxMemoFiles)
+        --lastSeenFileCount_;
+}
+
+void MemoFolderCheck::listed(int files)
+{
+    if (files < maxMemoFiles)
+        lastSeenFileCount_ = files;
+}
+
+// Counting and the fresh scan share one pass over the folder: on ext4 a second
+// pass over the listing costs a third of reading all the times. The fresh
+// entries are compared on the way, and that answer is used only when the count
+// is unchanged, so the outcomes are those of counting first and scanning after.
+MemoFolderCheck::Outcome MemoFolderCheck::check(const QString& memoFolder, const MemoList& list,
+                                                int pageCount, const CreationIndex* index)
+{
+    const int compared = listedCount(pageCount);
+    const ListedPaths listed(list.range(1, compared + 1));
+    bool differs = false;
+    int count = 0;
+    QString path;
+    filetimes::FolderListing listing(memoFolder);
+    while (count <= maxMemoFiles && listing.nextFile(memoSuffix)) {
+        ++count;
+        if (differs || count > compared || count > maxMemoFiles)
+            continue;
+        path.truncate(0);
+        path.append(memoFolder);
+        listing.appendName(path);
+        // A fresh entry whose times cannot be read keeps the zeros it started with.
+        LocalFileTime created = 0, updated = 0;
+        listing.readTimes(created, updated);
+        differs = !listed.has(path, created, updated, index);
+    }
+    if (count != lastSeenFileCount_) {
+        lastSeenFileCount_ = count;
+        return count >= maxMemoFiles ? Outcome::ChangedOverCapacity : Outcome::Changed;
+    }
+    // Fresh entries past the end of the scan are empty: an empty path, no times.
+    if (!differs && std::min(count, maxMemoFiles) < compared)
+        differs = !listed.has(QString(), 0, 0);
+    return differs ? Outcome::Changed : Outcome::Unchanged;
+}
 
 namespace changewatch {
 

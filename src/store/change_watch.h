@@ -12,6 +12,32 @@
 #include <functional>
 #include <optional>
 
+// The change watch's look at the memo folder. Keeps lastSeenFileCount between calls.
+class MemoFolderCheck {
+public:
+    enum class Outcome { Unchanged, Changed, ChangedOverCapacity };
+    // Changed when the *.txt count differs from the last call (over capacity when
+    // that count is maxMemoFiles or more), or when a listed file's path is missing
+    // from `list` or its times differ. Linear in the number of memos. With an
+    // `index`, a file's creation time is the earliest the index knows for it,
+    // as the list holds it.
+    Outcome check(const QString& memoFolder, const MemoList& list, int pageCount,
+                  const CreationIndex* index = nullptr);
+    int lastSeenFileCount() const { return lastSeenFileCount_; }
+    // The program made a memo file itself: one more is no outside change.
+    // Before the first check there is nothing to add to.
+    void ownFileAdded();
+    // The program deleted a memo file itself: one fewer is no outside change,
+    // and a file another program added meanwhile still changes the count.
+    void ownFileRemoved();
+    // The program listed the folder afresh and now holds `files` of them.
+    // At the memo limit the count stays the check's own (listing stops there).
+    void listed(int files);
+
+private:
+    int lastSeenFileCount_ = 0;
+};
+
 namespace changewatch {
 
 // The file of a sheet with unsaved edits, against the times last seen for it.

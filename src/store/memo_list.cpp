@@ -4,15 +4,12 @@
 
 #include <algorithm>
 
-namespace {
-
-constexpr std::string_view memoSuffix = ".txt";
-
-// Entries 1..pageCount-1 that exist in the table.
 int listedCount(int pageCount)
 {
     return std::clamp(pageCount, 1, MemoList::size()) - 1;
 }
+
+namespace {
 
 LocalFileTime sortKey(const MemoEntry& e, int order)
 {
@@ -227,11 +224,6 @@ QString formatTime(LocalFileTime t)
         .arg(c.minute, 2, 10, QLatin1Char('0'));
 }
 
-bool sameTimes(const MemoEntry& a, const MemoEntry& b)
-{
-    return a.created == b.created && a.updated == b.updated;
-}
-
 } // namespace
 
 QString formatDateLabel(const MemoEntry& entry)
@@ -240,126 +232,4 @@ QString formatDateLabel(const MemoEntry& entry)
     if (entry.updated != entry.created)
         label += QStringLiteral("    Update:") + formatTime(entry.updated);
     return label;
-}
-
-namespace {
-
-// The listed entries by path: open addressing over their indices, at most half
-// full. A path listed twice keeps its first index and `agrees_` turns false when
-// the copies' times differ, since then one of them differs from any fresh entry.
-class ListedPaths {
-public:
-    explicit ListedPaths(std::span<const MemoEntry> listed) : listed_(listed)
-    {
-        size_t capacity = 16;
-        while (capacity < listed.size() * 2)
-            capacity *= 2;
-        mask_ = capacity - 1;
-        table_.assign(capacity, -1);
-        agrees_.assign(listed.size(), 1);
-        for (size_t i = 0; i < listed.size(); ++i) {
-            const size_t slot = slotOf(listed[i].path);
-            if (table_[slot] < 0)
-                table_[slot] = static_cast<int>(i);
-            else if (!sameTimes(entry(table_[slot]), listed[i]))
-                agrees_[static_cast<size_t>(table_[slot])] = 0;
-        }
-    }
-
-    // True when `path` is listed, and every time with these times. A birth
-    // time other than the listed one is first settled through `index`.
-    bool has(const QString& path, LocalFileTime created, LocalFileTime updated,
-             const CreationIndex* index = nullptr) const
-    {
-        const int i = table_[slotOf(path)];
-        if (i < 0 || !agrees_[static_cast<size_t>(i)] || entry(i).updated != updated)
-            return false;
-        const MemoEntry& e = entry(i);
-        if (e.created == created)
-            return true;
-        if (!index)
-            return false;
-        // The birth time as listed settles to the listed creation time; only a
-        // file replaced since it was listed needs the index.
-        return e.birth == created || index->earliest(path, created) == e.created;
-    }
-
-private:
-    const MemoEntry& entry(int i) const { return listed_[static_cast<size_t>(i)]; }
-
-    size_t slotOf(QStringView path) const
-    {
-        size_t slot = qHash(path) & mask_;
-        while (table_[slot] >= 0 && entry(table_[slot]).path != path)
-            slot = (slot + 1) & mask_;
-        return slot;
-    }
-
-    std::span<const MemoEntry> listed_;
-    size_t mask_ = 0;
-    std::vector<int> table_;
-    std::vector<char> agrees_;
-};
-
-} // namespace
-
-bool memoEntriesDiffer(std::span<const MemoEntry> fresh, std::span<const MemoEntry> listed)
-{
-    const ListedPaths index(listed);
-    return std::any_of(fresh.begin(), fresh.end(), [&](const MemoEntry& e) {
-        return !index.has(e.path, e.created, e.updated);
-    });
-}
-
-void MemoFolderCheck::ownFileAdded()
-{
-    if (lastSeenFileCount_ > 0 && lastSeenFileCount_ < maxMemoFiles)
-        ++lastSeenFileCount_;
-}
-
-void MemoFolderCheck::ownFileRemoved()
-{
-    if (lastSeenFileCount_ > 0 && lastSeenFileCount_ < maxMemoFiles)
-        --lastSeenFileCount_;
-}
-
-void MemoFolderCheck::listed(int files)
-{
-    if (files < maxMemoFiles)
-        lastSeenFileCount_ = files;
-}
-
-// Counting and the fresh scan share one pass over the folder: on ext4 a second
-// pass over the listing costs a third of reading all the times. The fresh
-// entries are compared on the way, and that answer is used only when the count
-// is unchanged, so the outcomes are those of counting first and scanning after.
-MemoFolderCheck::Outcome MemoFolderCheck::check(const QString& memoFolder, const MemoList& list,
-                                                int pageCount, const CreationIndex* index)
-{
-    const int compared = listedCount(pageCount);
-    const ListedPaths listed(list.range(1, compared + 1));
-    bool differs = false;
-    int count = 0;
-    QString path;
-    filetimes::FolderListing listing(memoFolder);
-    while (count <= maxMemoFiles && listing.nextFile(memoSuffix)) {
-        ++count;
-        if (differs || count > compared || count > maxMemoFiles)
-            continue;
-        path.truncate(0);
-        path.append(memoFolder);
-        listing.appendName(path);
-        // A fresh entry whose times cannot be read keeps the zeros it started with.
-        LocalFileTime created = 0, updated = 0;
-        listing.readTimes(created, updated);
-        differs = !listed.has(path, created, updated, index);
-    }
-    if (count != lastSeenFileCount_) {
-        lastSeenFileCount_ = count;
-        return count >= maxMemoFiles ? Outcome::ChangedOverCapacity : Outcome::Changed;
-    }
-    // Fresh entries past the end of the scan are empty: an empty path, no times.
-    if (!differs && std::min(count, maxMemoFiles) < compared)
-        differs = !listed.has(QString(), 0, 0);
-    return differs ? Outcome::Changed : Outcome::Unchanged;
 }

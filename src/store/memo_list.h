@@ -5,6 +5,7 @@
 #include <QString>
 #include <array>
 #include <span>
+#include <string_view>
 #include <vector>
 
 constexpr int maxMemoFiles = 3000;
@@ -29,6 +30,12 @@ inline bool timesUnread(const MemoEntry& e)
 {
     return e.created == 0 && e.updated == 0;
 }
+
+// Memo files are the folder's files with this ending, letter case ignored.
+inline constexpr std::string_view memoSuffix = ".txt";
+
+// Entries 1..pageCount-1 that exist in the table.
+int listedCount(int pageCount);
 
 // Entry 0 is never used; 1..pageCount-1 are memo files in display order;
 // entry pageCount is the blank entry. Always memoListSize entries.
@@ -81,32 +88,3 @@ std::vector<int> exchangeSortOrder(std::span<const LocalFileTime> keys);
 // "2001/6/25 9:05", plus "    Update:" and the update time when it differs.
 QString formatDateLabel(const MemoEntry& entry);
 
-// True when some entry of `fresh` has a path that no entry of `listed` has, or
-// that an entry of `listed` has with another created or updated time. Linear.
-bool memoEntriesDiffer(std::span<const MemoEntry> fresh, std::span<const MemoEntry> listed);
-
-// The change watch's folder comparison. Keeps lastSeenFileCount between calls.
-class MemoFolderCheck {
-public:
-    enum class Outcome { Unchanged, Changed, ChangedOverCapacity };
-    // Changed when the *.txt count differs from the last call (over capacity when
-    // that count is maxMemoFiles or more), or when a listed file's path is missing
-    // from `list` or its times differ. Linear in the number of memos. With an
-    // `index`, a file's creation time is the earliest the index knows for it,
-    // as the list holds it.
-    Outcome check(const QString& memoFolder, const MemoList& list, int pageCount,
-                  const CreationIndex* index = nullptr);
-    int lastSeenFileCount() const { return lastSeenFileCount_; }
-    // The program made a memo file itself: one more is no outside change.
-    // Before the first check there is nothing to add to.
-    void ownFileAdded();
-    // The program deleted a memo file itself: one fewer is no outside change,
-    // and a file another program added meanwhile still changes the count.
-    void ownFileRemoved();
-    // The program listed the folder afresh and now holds `files` of them.
-    // At the memo limit the count stays the check's own (listing stops there).
-    void listed(int files);
-
-private:
-    int lastSeenFileCount_ = 0;
-};

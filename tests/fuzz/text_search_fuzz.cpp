@@ -25,7 +25,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(characterCount(folded) == characterCount(text));
     FUZZ_CHECK(folded.size() <= text.size());
 
-    const qsizetype first = matchPosition(text, needle);
+    const qsizetype first = findInText(text, needle, 0, +1);
     FUZZ_CHECK(first >= 0 && first <= text.size());
     FUZZ_CHECK((first == 0) == (needle.isEmpty() || text.isEmpty() || findInText(text, needle, 0, 1) == 0));
     const TextMatcher matcher(needle);

@@ -1,5 +1,7 @@
 #include "support/memo_list_reference.h"
 
+#include "store/listed_paths.h"
+
 #include <algorithm>
 #include <utility>
 
@@ -40,3 +42,10 @@ bool memoEntriesDifferQuadratic(std::span<const MemoEntry> fresh,
     return false;
 }
 
+bool memoEntriesDiffer(std::span<const MemoEntry> fresh, std::span<const MemoEntry> listed)
+{
+    const ListedPaths index(listed);
+    return std::any_of(fresh.begin(), fresh.end(), [&](const MemoEntry& e) {
+        return !index.has(e.path, e.created, e.updated);
+    });
+}

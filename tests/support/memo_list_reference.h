@@ -12,6 +12,11 @@ int countMemoFiles(const QString& memoFolder);
 // The exchange sort, oldest first by created (order 1) or updated (any other order).
 void exchangeSortMemoList(MemoList& list, int pageCount, int order);
 
-// memoEntriesDiffer by the nested search.
+// True when some entry of `fresh` has a path that no entry of `listed` has, or
+// that an entry of `listed` has with other times: the folder check's own
+// comparison (ListedPaths), entry by entry.
+bool memoEntriesDiffer(std::span<const MemoEntry> fresh, std::span<const MemoEntry> listed);
+
+// The same by the nested search.
 bool memoEntriesDifferQuadratic(std::span<const MemoEntry> fresh,
                                 std::span<const MemoEntry> listed);

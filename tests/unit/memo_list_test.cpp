@@ -1,6 +1,7 @@
 #include "store/creation_index.h"
 #include "store/folder_prescan.h"
 #include "platform/file_ops.h"
+#include "store/change_watch.h"
 #include "store/memo_list.h"
 #include "support/memo_list_reference.h"
 

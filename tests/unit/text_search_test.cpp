@@ -13,7 +13,6 @@ namespace {
 
 using search::findInText;
 using search::foldWidth;
-using search::matchPosition;
 using search::selectionLength;
 using search::characterCount;
 using search::TextMatcher;
@@ -73,7 +72,7 @@ class Matching : public testing::TestWithParam<MatchCase> {};
 TEST_P(Matching, FindsTheFirstMatchOnACharacterBoundary)
 {
     const MatchCase& c = GetParam();
-    EXPECT_EQ(matchPosition(c.text, c.searchText), c.expected)
+    EXPECT_EQ(findInText(c.text, c.searchText, 0, +1), c.expected)
         << shown(c.text) << " / " << shown(c.searchText);
 }
 
@@ -353,7 +352,7 @@ TEST(FastMatcher, AgreesWithTheLiteralNormaliseAndCompare)
         const QByteArray searchText = randomSearchText(rng, text);
         const std::string what = shown(text) + " / " + shown(searchText);
 
-        const qsizetype first = matchPosition(text, searchText);
+        const qsizetype first = findInText(text, searchText, 0, +1);
         ASSERT_EQ(first, referenceFind(text, searchText, 0, +1)) << what;
         matched += first > 0;
         std::vector<qsizetype> starts = {0, 1, text.size(), text.size() + 1};
