@@ -1,4 +1,5 @@
 #include "platform/file_ops.h"
+#include "platform/file_times.h"
 #include "platform/regular_file.h"
 
 #include <QDir>
@@ -25,6 +26,33 @@ QString describe(FileOpError e)
 bool readWholeFile(const QString& path, QByteArray& out)
 {
     return readRegularFile(path, out);
+}
+
+bool FileOps::readRegular(const QString& path, qint64 maxBytes, QByteArray& out)
+{
+    if (maxBytes < 0)
+        return readRegularFile(path, out);
+    QFile file;
+    if (!openRegularFile(file, path))
+        return false;
+    out = file.read(maxBytes);
+    return file.error() == QFileDevice::NoError;
+}
+
+bool FileOps::readTimes(const QString& path, std::uint64_t& created, std::uint64_t& updated)
+{
+    return filetimes::readFileTimes(path, created, updated);
+}
+
+bool FileOps::exists(const QString& path)
+{
+    return QFileInfo::exists(path);
+}
+
+qint64 FileOps::fileSize(const QString& path)
+{
+    const QFileInfo info(path);
+    return info.exists() ? info.size() : -1;
 }
 
 FileOpError makeFolders(FileOps& ops, const QString& folder)

@@ -43,6 +43,17 @@ public:
     virtual FileOpError remove(const QString& path) = 0;
     // Replaces `to` by `from` in one step (a reader sees the old or the new file).
     virtual FileOpError rename(const QString& from, const QString& to) = 0;
+
+    // Reading, so a test can make a memo unreadable. A plain file's bytes, all
+    // of them (maxBytes < 0) or at most maxBytes; false for anything else (a
+    // pipe is refused without being waited on) or when it cannot be read.
+    virtual bool readRegular(const QString& path, qint64 maxBytes, QByteArray& out);
+    // A file's creation and last-write times; false when they cannot be read.
+    virtual bool readTimes(const QString& path, std::uint64_t& created, std::uint64_t& updated);
+    // Whether something (a file, a folder, a link to one) has this name.
+    virtual bool exists(const QString& path);
+    // A file's size in bytes; -1 when there is no such file.
+    virtual qint64 fileSize(const QString& path);
 };
 
 // The real file system (POSIX on Linux, Win32 on Windows).

@@ -75,12 +75,12 @@ EditedFile classifyEditedFile(bool exists, bool timesRead, const MemoEntry& seen
     return EditedFile::Unchanged;
 }
 
-EditedFile examineEditedFile(const MemoEntry& seen, const CreationIndex& index)
+EditedFile examineEditedFile(const MemoEntry& seen, const CreationIndex& index, FileOps& ops)
 {
     LocalFileTime created = 0, updated = 0;
-    const bool read = readMemoTimes(seen.path, created, updated);
+    const bool read = ops.readTimes(seen.path, created, updated);
     // A file whose times cannot be read may still be there (locked, say).
-    const bool exists = read || QFileInfo::exists(seen.path);
+    const bool exists = read || ops.exists(seen.path);
     if (read)
         created = index.earliest(seen.path, created);
     return classifyEditedFile(exists, read, seen, created, updated);
@@ -210,7 +210,7 @@ Plan ChangeWatch::look(const RunState& state, bool forSave, const MemoEntry& edi
 
 Resolution ChangeWatch::settle(const MemoEntry& edited, const Ask& ask)
 {
-    const EditedFile file = examineEditedFile(edited, index_);
+    const EditedFile file = examineEditedFile(edited, index_, *ops_);
     if (file != EditedFile::Missing) {
         goneAnswered_.remove(edited.path);
         return resolve(file, ask);

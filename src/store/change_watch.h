@@ -3,6 +3,7 @@
 // open: what one run has to do, decided from what it finds. The window carries
 // out the plan (saving, rescanning, reloading); questions go through `Ask`.
 
+#include "platform/file_ops.h"
 #include "platform/prompter.h"
 #include "store/creation_index.h"
 #include "store/memo_list.h"
@@ -50,7 +51,8 @@ EditedFile classifyEditedFile(bool exists, bool timesRead, const MemoEntry& seen
                               LocalFileTime created, LocalFileTime updated);
 
 // Looks at `seen`'s file now.
-EditedFile examineEditedFile(const MemoEntry& seen, const CreationIndex& index);
+EditedFile examineEditedFile(const MemoEntry& seen, const CreationIndex& index,
+                             FileOps& ops = realFileOps());
 
 // The questions about edits whose file changed behind them. A deleted file
 // asks once; an overwritten one asks until one of its two Yes answers.
@@ -122,6 +124,9 @@ int findEntry(const MemoList& list, int pageCount, const QString& path);
 // The watch's state between runs: the folder count and the creation index.
 class ChangeWatch {
 public:
+    // The file layer the edited files are looked at through.
+    void useFileOps(FileOps& ops) { ops_ = &ops; }
+
     MemoFolderCheck& folderCheck() { return folderCheck_; }
     CreationIndex& creationIndex() { return index_; }
     const CreationIndex& creationIndex() const { return index_; }
@@ -142,6 +147,7 @@ public:
 private:
     MemoFolderCheck folderCheck_;
     CreationIndex index_;
+    FileOps* ops_ = &realFileOps();
     // Files gone behind their edits, with whether the user dropped the edits.
     QHash<QString, bool> goneAnswered_;
 };

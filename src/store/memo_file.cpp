@@ -123,13 +123,10 @@ QString memoFileName(const QDateTime& localTime)
                              t.hour(), t.minute(), t.second(), t.msec() / 100);
 }
 
-bool loadMemo(const QString& path, QString& text, bool* unchanged)
+bool loadMemo(FileOps& ops, const QString& path, QString& text, bool* unchanged)
 {
-    // A pipe or device named like a memo would block the reader forever.
-    if (!QFileInfo(path).isFile())
-        return false;
     QByteArray bytes;
-    if (!readWholeFile(path, bytes))
+    if (!ops.readRegular(path, -1, bytes))
         return false;
     text = decodeMemo(bytes);
     if (unchanged)
@@ -137,16 +134,11 @@ bool loadMemo(const QString& path, QString& text, bool* unchanged)
     return true;
 }
 
-bool loadMemoBeginning(const QString& path, qint64 maxBytes, QString& text, bool& truncated,
-                       bool* unchanged)
+bool loadMemoBeginning(FileOps& ops, const QString& path, qint64 maxBytes, QString& text,
+                       bool& truncated, bool* unchanged)
 {
-    if (!QFileInfo(path).isFile())
-        return false;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return false;
-    QByteArray bytes = file.read(maxBytes + 1);
-    if (file.error() != QFileDevice::NoError)
+    QByteArray bytes;
+    if (!ops.readRegular(path, maxBytes + 1, bytes))
         return false;
     truncated = bytes.size() > maxBytes;
     if (truncated) {

@@ -32,11 +32,12 @@ QString memoFileName(const QDateTime& localTime);
 
 // Reads and decodes a memo; false when the file cannot be read (or is not a
 // plain file). `unchanged`, when given, tells savesUnchanged() of what was read.
-bool loadMemo(const QString& path, QString& text, bool* unchanged = nullptr);
+bool loadMemo(FileOps& ops, const QString& path, QString& text, bool* unchanged = nullptr);
 
 // The beginning of a memo, at most about `maxBytes`, for sheets that only show
 // its first lines; `truncated` tells whether text was left out.
-bool loadMemoBeginning(const QString& path, qint64 maxBytes, QString& text, bool& truncated,
+bool loadMemoBeginning(FileOps& ops, const QString& path, qint64 maxBytes, QString& text,
+                       bool& truncated,
                        bool* unchanged = nullptr);
 
 struct WriteResult {

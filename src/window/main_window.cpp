@@ -58,6 +58,7 @@ TfrmPirupoMemo::TfrmPirupoMemo(const MainWindowDeps& deps, QWidget* parent)
     : QWidget(parent), state_(deps), questions_(deps.prompter, state_.interaction)
 {
     initResources();
+    state_.watch.useFileOps(*deps.fileOps);
     setObjectName(QStringLiteral("frmPirupoMemo"));
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowSystemMenuHint | Qt::WindowMaximizeButtonHint |

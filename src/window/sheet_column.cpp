@@ -8,7 +8,6 @@
 #include "window/pictures.h"
 
 #include <QDir>
-#include <QFileInfo>
 #include <QLabel>
 #include <QLoggingCategory>
 #include <QScrollBar>
@@ -201,6 +200,7 @@ void SheetColumn::load()
     const SheetLoadPlan plan =
         planSheetLoad(state_.sheetCount(), pageCount, position,
                       [&](int entry) { return stack.memos().isBlank(entry, pageCount); });
+    FileOps& ops = *state_.deps.fileOps;
     // Every sheet gets its text anew.
     filler_->cancel();
     // Text kept elsewhere is no longer on any sheet: its copies stay.
@@ -232,7 +232,7 @@ void SheetColumn::load()
             // takes a huge memo whole when the user goes to it.
             const bool lookOnly = sheetrules::lookOnly(k, state_.sheetCount());
             const sheetrules::LoadChoice choice = sheetrules::chooseLoad(
-                lookOnly, stack.focusedSlot() == k, QFileInfo(entry.path).size());
+                lookOnly, stack.focusedSlot() == k, ops.fileSize(entry.path));
             if (choice.tooLarge)
                 tooLarge = entry.path;
             QString text;
@@ -241,9 +241,10 @@ void SheetColumn::load()
             // Only a sheet that can be edited needs to know whether saving keeps its bytes.
             bool* keeps = editable ? &unchanged : nullptr;
             const bool ok = choice.whole
-                                ? memofile::loadMemo(entry.path, text, keeps)
-                                : memofile::loadMemoBeginning(entry.path, sheetrules::peekSheetBytes,
-                                                              text, truncated, keeps);
+                                ? memofile::loadMemo(ops, entry.path, text, keeps)
+                                : memofile::loadMemoBeginning(ops, entry.path,
+                                                              sheetrules::peekSheetBytes, text,
+                                                              truncated, keeps);
             if (editable) {
                 stack.setPartial(k, ok && truncated);
                 stack.setGuarded(k, false);
@@ -284,7 +285,8 @@ bool SheetColumn::saveSheet(int offset)
         facts.blank = stack.isBlankAt(offset);
         const auto fileChanged = [&] {
             return changewatch::examineEditedFile(stack.memos()[stack.entryAt(offset)],
-                                                  state_.watch.creationIndex()) !=
+                                                  state_.watch.creationIndex(),
+                                                  *state_.deps.fileOps) !=
                    changewatch::EditedFile::Unchanged;
         };
         switch (sheetrules::saveStep(facts, fileChanged)) {
@@ -341,7 +343,7 @@ bool SheetColumn::writeSheet(int offset)
     const QByteArray bytes = memofile::encodeMemo(sheet(offset)->toPlainText());
     FileOps& ops = *state_.deps.fileOps;
     const memofile::WriteResult result =
-        QFileInfo::exists(entry.path)
+        ops.exists(entry.path)
             ? memofile::writeMemo(ops, state_.deps.folders.dataFolder, entry.path, bytes)
             : memofile::createMemo(ops, entry.path, bytes);
     if (!result.ok()) {
@@ -431,11 +433,12 @@ void SheetColumn::loadWholeMemo(int offset)
     QString text;
     bool unchanged = true;
     const QString path = state_.stack.memos()[state_.stack.entryAt(offset)].path;
-    if (QFileInfo(path).size() > sheetrules::editableMemoBytes) {
+    FileOps& ops = *state_.deps.fileOps;
+    if (ops.fileSize(path) > sheetrules::editableMemoBytes) {
         sayTooLarge(path);
         return;   // it stays read-only, with its head
     }
-    if (!memofile::loadMemo(path, text, &unchanged))
+    if (!memofile::loadMemo(ops, path, text, &unchanged))
         return;   // it stays read-only, with its head
     QStringList atRisk;
     {
@@ -460,7 +463,8 @@ void SheetColumn::filled(int offset)
 void SheetColumn::sayTooLarge(const QString& path)
 {
     if (state_.said.first(Prompt::MemoTooLarge, path))
-        questions_.ask(Prompt::MemoTooLarge, {QString::number(QFileInfo(path).size() / (1024 * 1024)),
+        questions_.ask(Prompt::MemoTooLarge, {QString::number(state_.deps.fileOps->fileSize(path) /
+                                                              (1024 * 1024)),
                                               QDir::toNativeSeparators(path)});
 }
 
@@ -490,7 +494,7 @@ void SheetColumn::refreshDateLabel(int offset, MemoEntry& entry)
 {
     // Times that cannot be read keep their previous values.
     LocalFileTime created = 0, updated = 0;
-    if (readMemoTimes(entry.path, created, updated)) {
+    if (state_.deps.fileOps->readTimes(entry.path, created, updated)) {
         entry.birth = created;
         entry.created = state_.watch.creationIndex().settle(entry.path, created);
         entry.updated = updated;

@@ -128,6 +128,15 @@ public:
             return error_;
         return inner_.syncFolder(folder);
     }
+    // Reads of `path` fail from now on, as for a memo that cannot be read.
+    void refuseReads(const QString& path) { unreadable_ << path; }
+    bool readRegular(const QString& path, qint64 maxBytes, QByteArray& out) override
+    {
+        if (unreadable_.contains(path))
+            return false;
+        return inner_.readRegular(path, maxBytes, out);
+    }
+
     FileOpError makeFolder(const QString& path) override
     {
         if (breaks("makeFolder", path))
@@ -199,4 +208,5 @@ private:
     std::vector<std::string> log_;
     std::vector<std::string> trace_;
     std::map<Handle, QString> paths_;
+    QStringList unreadable_;
 };

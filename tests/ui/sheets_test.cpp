@@ -526,8 +526,8 @@ TEST_F(Sheets, AnUnreadableMemoIsReportedOnceAndItsSheetIsNotWritable)
 {
     writeSettings(3);
     writeMemo("200001010000000.TXT", "fine");
-    // A dangling link is listed but cannot be read.
-    ASSERT_EQ(::symlink("/nonexistent/target", QFile::encodeName(memo("200001010000010.txt")).constData()), 0);
+    writeMemo("200001010000010.TXT", "unreadable");
+    fileOps.refuseReads(memo("200001010000010.TXT"));
     prompter.expect(Prompt::LoadFailed);
     ASSERT_EQ(start(), TfrmPirupoMemo::StartOutcome::Running);
     EXPECT_EQ(window->pageCount(), 3);

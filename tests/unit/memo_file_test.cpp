@@ -201,7 +201,7 @@ TEST_P(MemoRoundTrip, SavesWhatTheSheetShowed)
     const QString memo = path("memo.TXT");
     writeFile(memo, GetParam().file);
     QString text;
-    ASSERT_TRUE(memofile::loadMemo(memo, text));
+    ASSERT_TRUE(memofile::loadMemo(realFileOps(), memo, text));
     const WriteResult r = memofile::writeMemo(realFileOps(), dir.path(), memo,
                                               memofile::encodeMemo(text));
     ASSERT_TRUE(r.ok()) << r.step.toStdString();
@@ -229,14 +229,14 @@ TEST_F(FileTest, TenMegabyteMemoLoadsWhole)
     const QString memo = path("big.TXT");
     writeFile(memo, lineBytes.repeated(lines));
     QString text;
-    ASSERT_TRUE(memofile::loadMemo(memo, text));
+    ASSERT_TRUE(memofile::loadMemo(realFileOps(), memo, text));
     EXPECT_EQ(text, line.repeated(lines));
 }
 
 TEST_F(FileTest, MissingFileDoesNotLoad)
 {
     QString text = QStringLiteral("unchanged");
-    EXPECT_FALSE(memofile::loadMemo(path("none.TXT"), text));
+    EXPECT_FALSE(memofile::loadMemo(realFileOps(), path("none.TXT"), text));
 }
 
 // ---------------------------------------------------------------------------
@@ -920,7 +920,7 @@ const PipeCase pipeCases[] = {
     {"LoadMemo",
      [](const QString& p, const QString&) {
          QString text;
-         return !memofile::loadMemo(p, text);
+         return !memofile::loadMemo(realFileOps(), p, text);
      }},
     {"WriteMemo",
      [](const QString& p, const QString& journals) {
