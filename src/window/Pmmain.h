@@ -5,11 +5,9 @@
 // bar); what they decide lives in the core's model types.
 
 #include "app/info_record.h"
-#include "app/settings_panel_state.h"
 #include "store/folder_prescan.h"
 #include "window/window_state.h"
 
-#include <QPointer>
 #include <QWidget>
 
 #include <memory>
@@ -17,10 +15,9 @@
 class InstanceGuard;
 class QFrame;
 class QLabel;
-class QPushButton;
 class Pager;
 class SearchBar;
-class SettingsPanel;
+class SettingsHost;
 class SheetColumn;
 class TfrmCamera;
 class TrayOptions;
@@ -90,21 +87,8 @@ private:
     // pirupomemo --new: to the front, on the blank sheet, ready to type.
     void newMemoRequested();
 
-    // settings_actions.cpp
-    void applyPanelSettings();
+    // Writes info.dat from the settings in force and the window's place.
     bool saveSettings();
-    // False when the program must end (the memo folder cannot be made).
-    bool settingsToPanel();
-    void cmdSetClick();
-    void cmdOkClick();
-    void cmdCancelClick();
-    void closeSettingsPanel();
-    void lockMainControls(bool lock);
-    // The settings panel is built the first time it opens; until then its
-    // controls' values live here.
-    SettingsPanel* settingsPanel();
-    SettingsPanelState panelState() const;
-    void showPanelState(const SettingsPanelState& state);
 
     // memos.cpp
     void btnDeleteClick();
@@ -121,7 +105,6 @@ private:
     std::unique_ptr<InstanceGuard> guard_;
     InfoRecord info_;
     QString settingsFile_;
-    Settings savedSettings_;
     // Fills the stack's memo list and the watch's creation index while the
     // controls are built; after both, so that it ends first.
     FolderPrescan prescan_;
@@ -129,16 +112,13 @@ private:
     bool exitRequested_ = false;
     // The advert download waits for the window's next paint.
     bool advertAfterPaint_ = false;
-    QPointer<QWidget> focusBeforePanel_;
 
     SheetColumn* column_ = nullptr;
     Pager* pager_ = nullptr;
     WatchRunner* watcher_ = nullptr;
     TrayOptions* tray_ = nullptr;
     SearchBar* search_ = nullptr;
-    QPushButton* cmdSet_ = nullptr;
-    SettingsPanel* pnlSet_ = nullptr;
-    SettingsPanelState panelState_;
+    SettingsHost* settingsHost_ = nullptr;
     QFrame* pnlAdd_ = nullptr;
     QLabel* labAdd_ = nullptr;
     advert::AdvertBanner* advert_ = nullptr;

@@ -1,6 +1,7 @@
 // The main window: its creation, showing and closing, and the wiring of its owners.
 #include "window/Pmmain.h"
 
+#include "app/autostart_entry.h"
 #include "app/close_decision.h"
 #include "app/launch_decision.h"
 #include "app/window_placement.h"
@@ -16,7 +17,7 @@
 #include "window/pager.h"
 #include "window/pictures.h"
 #include "window/search_bar.h"
-#include "window/settings_panel.h"
+#include "window/settings_host.h"
 #include "window/sheet_column.h"
 #include "window/tray_options.h"
 #include "window/watch_runner.h"
@@ -123,11 +124,18 @@ void TfrmPirupoMemo::buildControls()
             column_->sheet(0)->setFocus(Qt::OtherFocusReason);
     });
 
-    cmdSet_ = new QPushButton(this);
-    cmdSet_->setObjectName(QStringLiteral("cmdSet"));
-    cmdSet_->setFocusPolicy(Qt::NoFocus);
-    connect(cmdSet_, &QPushButton::clicked, this, [this] { cmdSetClick(); });
-    panelState_.folder = QDir::homePath();
+    settingsHost_ =
+        new SettingsHost(state_, questions_, {column_, pager_, watcher_, tray_, search_}, this);
+    settingsHost_->save = [this] { return saveSettings(); };
+    connect(settingsHost_, &SettingsHost::failed, this, [this](bool said) {
+        if (!said)
+            reportAppError();
+        if (!state_.shuttingDown())
+            state_.interaction.begin(Step::ShuttingDown);
+        close();
+    });
+    connect(settingsHost_, &SettingsHost::closed, this, [this] { runPutOff(); });
+    connect(settingsHost_, &SettingsHost::infoClicked, this, [this] { labInfoClick(); });
 
     pnlAdd_ = new QFrame(this);
     pnlAdd_->setObjectName(QStringLiteral("pnlAdd"));
@@ -160,15 +168,14 @@ void TfrmPirupoMemo::setUpFontsAndCaptions()
     sheetFont.setPointSize(9);
     const QFont small = formFont(12);
     column_->setFonts(sheetFont, small);
-    for (QWidget* w : std::initializer_list<QWidget*>{cmdSet_, pager_->prevButton(),
-                                                      pager_->nextButton(), pager_->pageLabel()})
+    for (QWidget* w : std::initializer_list<QWidget*>{pager_->prevButton(), pager_->nextButton(),
+                                                      pager_->pageLabel()})
         w->setFont(small);
+    settingsHost_->setCaption(small);
     QFont underlined = small;
     underlined.setUnderline(true);
     labAdd_->setFont(underlined);
     search_->setCaptions(small);
-    cmdSet_->setText(QStringLiteral("設定"));
-    cmdSet_->setToolTip(QStringLiteral("設定"));
     pnlAdd_->setAccessibleName(QStringLiteral("お知らせ"));
     labAdd_->setAccessibleDescription(QStringLiteral("お知らせをブラウザで開く"));
     column_->setAccessibleNames();
@@ -189,7 +196,6 @@ void TfrmPirupoMemo::resizeEvent(QResizeEvent* event)
     const int ch = height();
     pager_->place(fw, ch);
     search_->place(fw);
-    cmdSet_->setGeometry(13, 10, 57, 22);
     pnlAdd_->setGeometry(14, ch - 16, fw - 106, 16);
     labAdd_->resize(pnlAdd_->width() - 4, 16);
     column_->layout(ch, fw);
@@ -224,7 +230,7 @@ void TfrmPirupoMemo::newMemoRequested()
         return;
     pager_->pageTo(blank);
     if (state_.stack.position() != blank)
-        return;   // the edited sheet could not be saved: the user stays on it
+        return; // the edited sheet could not be saved: the user stays on it
     state_.stack.setCurrentSlot(0);
     showCurrent();
     column_->sheet(0)->setFocus(Qt::OtherFocusReason);
@@ -240,7 +246,8 @@ TfrmPirupoMemo::StartOutcome TfrmPirupoMemo::FormCreate()
 
     settingsFile_ = folders.dataFolder + QStringLiteral("info.dat");
     if (!memoFolderFits(folders.defaultMemoFolder)) {
-        questions_.ask(Prompt::MemoFolderTooLong, {QDir::toNativeSeparators(folders.defaultMemoFolder)});
+        questions_.ask(Prompt::MemoFolderTooLong,
+                       {QDir::toNativeSeparators(folders.defaultMemoFolder)});
         return StartOutcome::Failed;
     }
     const SettingsFileResult loaded =
@@ -259,7 +266,7 @@ TfrmPirupoMemo::StartOutcome TfrmPirupoMemo::FormCreate()
                std::max(1, rect.height - assumedFrameExtraHeight));
     }
 
-    if (!settingsToPanel())
+    if (!settingsHost_->toPanel())
         return StartOutcome::Failed;
 
     // A save cut short by a crash or power loss is finished before anything reads the memos.
@@ -324,7 +331,7 @@ void TfrmPirupoMemo::FormShow()
     // Applying the settings below may re-show the window: that is no new showing.
     const interaction::InteractionState::Scope showing(state_.interaction, Step::Showing);
     watcher_->start();
-    applyPanelSettings();
+    settingsHost_->apply();
     column_->layout(height(), frameWidth());
     column_->updateVisibility();
     pager_->showPageNumber();
@@ -370,9 +377,25 @@ void TfrmPirupoMemo::runPutOff()
             close();
             break;
         case Action::WatchTick:
-            break;   // the timer ticks again
+            break; // the timer ticks again
         }
     }
+}
+
+bool TfrmPirupoMemo::saveSettings()
+{
+    info_.storeSettings(state_.settings);
+    const SettingsPanelState panel = settingsHost_->panelState();
+    if (!info_.setMemoFolder(panelFolderCandidate(panel)))
+        info_.setMemoFolder(state_.settings.memoFolder);
+    info_.setInt32At(InfoRecord::fontSizeOffset,
+                     settingsFromPanel(panel, state_.settings).fontSize);
+    const QPoint topLeft = pos();
+    info_.setWindowRect({topLeft.y(), topLeft.x(), height() + assumedFrameExtraHeight,
+                         width() + assumedFrameExtraWidth});
+    state_.settings.autoStartAsShown =
+        followLogOnStart(state_.settings.autoStartAsShown, state_.settings.autoStart);
+    return saveSettingsFile(settingsFile_, info_, *state_.deps.fileOps) == SettingsFileResult::Ok;
 }
 
 void TfrmPirupoMemo::reportAppError()
@@ -529,7 +552,7 @@ bool TfrmPirupoMemo::FormKeyDown(QKeyEvent* event)
     case Qt::Key_A:
         if (ctrl)
             column_->sheet(state_.stack.currentSlot())->selectAll();
-        return false;   // the search box selects its own text as well
+        return false; // the search box selects its own text as well
     case Qt::Key_F:
         if (!ctrl)
             return false;
@@ -543,7 +566,7 @@ bool TfrmPirupoMemo::FormKeyDown(QKeyEvent* event)
     case Qt::Key_Comma:
         if (!ctrl || state_.settingsOpen())
             return false;
-        cmdSetClick();
+        settingsHost_->open();
         return true;
     case Qt::Key_P:
         if (!ctrl || state_.settingsOpen())

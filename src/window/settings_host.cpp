@@ -1,5 +1,4 @@
-// The settings panel's actions and the window options it switches.
-#include "window/Pmmain.h"
+#include "window/settings_host.h"
 
 #include "app/autostart_entry.h"
 #include "app/window_options.h"
@@ -27,43 +26,50 @@ namespace {
 const QString infoCaption = QStringLiteral(" ぴるぽメモ Ⅲ");
 } // namespace
 
-void TfrmPirupoMemo::applyPanelSettings()
+SettingsHost::SettingsHost(WindowState& state, Questions& questions, const Owners& owners,
+                           QWidget* window)
+    : QObject(window), state_(state), questions_(questions), owners_(owners), window_(window)
+{
+    setObjectName(QStringLiteral("settingsHost"));
+    cmdSet_ = new QPushButton(window);
+    cmdSet_->setObjectName(QStringLiteral("cmdSet"));
+    cmdSet_->setFocusPolicy(Qt::NoFocus);
+    cmdSet_->setGeometry(13, 10, 57, 22);
+    connect(cmdSet_, &QPushButton::clicked, this, [this] { open(); });
+    panelState_.folder = QDir::homePath();
+}
+
+void SettingsHost::setCaption(const QFont& font)
+{
+    cmdSet_->setFont(font);
+    cmdSet_->setText(QStringLiteral("設定"));
+    cmdSet_->setToolTip(QStringLiteral("設定"));
+}
+
+void SettingsHost::apply()
 {
     const SettingsPanelState panel = panelState();
     const Settings chosen = settingsFromPanel(panel, state_.settings);
     if (panel.sheetRadio >= 1 && panel.sheetRadio <= 3) {
-        column_->sheet(-1)->setFocusPolicy(chosen.sheetCount >= 2 ? Qt::StrongFocus : Qt::ClickFocus);
-        column_->sheet(1)->setFocusPolicy(chosen.sheetCount == 3 ? Qt::StrongFocus : Qt::ClickFocus);
+        owners_.column->sheet(-1)->setFocusPolicy(chosen.sheetCount >= 2 ? Qt::StrongFocus
+                                                                         : Qt::ClickFocus);
+        owners_.column->sheet(1)->setFocusPolicy(chosen.sheetCount == 3 ? Qt::StrongFocus
+                                                                        : Qt::ClickFocus);
     }
     const bool folderChanged = chosen.memoFolder != state_.settings.memoFolder;
     state_.settings = chosen;
     if (folderChanged) {
-        state_.stack.resetTo(watcher_->relist());
-        pager_->setRange(state_.stack.pageCount(), state_.stack.position());
+        state_.stack.resetTo(owners_.watcher->relist());
+        owners_.pager->setRange(state_.stack.pageCount(), state_.stack.position());
     }
     sortMemoList(state_.stack.memos(), state_.stack.pageCount(), state_.settings.sortOrder);
-    column_->setFontSize(state_.settings.fontSize);
-    tray_->setIcon(state_.settings.trayResident);
-    tray_->setAlwaysOnTop(state_.settings.alwaysOnTop);
-    column_->load();
+    owners_.column->setFontSize(state_.settings.fontSize);
+    owners_.tray->setIcon(state_.settings.trayResident);
+    owners_.tray->setAlwaysOnTop(state_.settings.alwaysOnTop);
+    owners_.column->load();
 }
 
-bool TfrmPirupoMemo::saveSettings()
-{
-    info_.storeSettings(state_.settings);
-    const SettingsPanelState panel = panelState();
-    if (!info_.setMemoFolder(panelFolderCandidate(panel)))
-        info_.setMemoFolder(state_.settings.memoFolder);
-    info_.setInt32At(InfoRecord::fontSizeOffset, settingsFromPanel(panel, state_.settings).fontSize);
-    const QPoint topLeft = pos();
-    info_.setWindowRect({topLeft.y(), topLeft.x(), height() + assumedFrameExtraHeight,
-                         width() + assumedFrameExtraWidth});
-    state_.settings.autoStartAsShown =
-        followLogOnStart(state_.settings.autoStartAsShown, state_.settings.autoStart);
-    return saveSettingsFile(settingsFile_, info_, *state_.deps.fileOps) == SettingsFileResult::Ok;
-}
-
-bool TfrmPirupoMemo::settingsToPanel()
+bool SettingsHost::toPanel()
 {
     Settings& settings = state_.settings;
     SettingsPanelState panel = panelState();
@@ -79,41 +85,44 @@ bool TfrmPirupoMemo::settingsToPanel()
             return false;
         }
     }
-    panel.folder = settings.memoFolder.size() > 1 ? settings.memoFolder.chopped(1) : settings.memoFolder;
+    panel.folder =
+        settings.memoFolder.size() > 1 ? settings.memoFolder.chopped(1) : settings.memoFolder;
     showPanelState(panel);
     return true;
 }
 
-void TfrmPirupoMemo::cmdSetClick()
+void SettingsHost::open()
 {
     focusBeforePanel_ = QApplication::focusWidget();
-    SettingsPanel* panel = settingsPanel();
-    panel->show();
-    panel->raise();
-    watcher_->stop();
+    SettingsPanel* shown = panel();
+    shown->show();
+    shown->raise();
+    owners_.watcher->stop();
     savedSettings_ = state_.settings;
     lockMainControls(true);
 }
 
-void TfrmPirupoMemo::closeSettingsPanel()
+void SettingsHost::close()
 {
     // Back where the user was: hiding the panel with the focus inside it
     // would pass the focus on to the next control in the chain, a sheet.
-    if (focusBeforePanel_ && focusBeforePanel_->window() == this && focusBeforePanel_->isEnabled())
+    if (focusBeforePanel_ && focusBeforePanel_->window() == window_ &&
+        focusBeforePanel_->isEnabled())
         focusBeforePanel_->setFocus(Qt::OtherFocusReason);
     pnlSet_->hide();
-    watcher_->resume();
-    runPutOff();
+    owners_.watcher->resume();
+    Q_EMIT closed();
 }
 
-void TfrmPirupoMemo::lockMainControls(bool lock)
+void SettingsHost::lockMainControls(bool lock)
 {
-    for (SheetEdit* m : column_->sheets())
+    for (SheetEdit* m : owners_.column->sheets())
         m->setEnabled(!lock);
     for (QWidget* w : std::initializer_list<QWidget*>{
-             search_->box(), search_->prevButton(), search_->nextButton(), cmdSet_,
-             pager_->prevButton(), pager_->nextButton(), pager_->slider(), column_->printButton(),
-             column_->deleteButton(), column_->cameraButton()})
+             owners_.search->box(), owners_.search->prevButton(), owners_.search->nextButton(),
+             cmdSet_, owners_.pager->prevButton(), owners_.pager->nextButton(),
+             owners_.pager->slider(), owners_.column->printButton(), owners_.column->deleteButton(),
+             owners_.column->cameraButton()})
         w->setEnabled(!lock);
     if (lock && !state_.settingsOpen())
         state_.interaction.begin(Step::Settings);
@@ -121,7 +130,7 @@ void TfrmPirupoMemo::lockMainControls(bool lock)
         state_.interaction.end(Step::Settings);
 }
 
-void TfrmPirupoMemo::cmdOkClick()
+void SettingsHost::ok()
 {
     const QString folder = panelFolderCandidate(panelState());
     // info.dat holds the folder as CP932 in 260 bytes: a folder it cannot hold
@@ -132,56 +141,53 @@ void TfrmPirupoMemo::cmdOkClick()
         return;
     }
     lockMainControls(false);
-    applyPanelSettings();
-    if (!saveSettings()) {
-        reportAppError();
-        state_.interaction.begin(Step::ShuttingDown);
-        close();
+    apply();
+    if (save && !save()) {
+        Q_EMIT failed(false);
         return;
     }
-    column_->layout(height(), frameWidth());
-    column_->updateVisibility();
-    pager_->showPageNumber();
-    closeSettingsPanel();
+    owners_.column->layout(window_->height(), window_->width() + assumedFrameExtraWidth);
+    owners_.column->updateVisibility();
+    owners_.pager->showPageNumber();
+    close();
 }
 
-void TfrmPirupoMemo::cmdCancelClick()
+void SettingsHost::cancel()
 {
     lockMainControls(false);
     state_.settings = savedSettings_;
-    if (!settingsToPanel()) {
-        state_.interaction.begin(Step::ShuttingDown);
-        close();
+    if (!toPanel()) {
+        Q_EMIT failed(true); // the memo folder's message was said
         return;
     }
-    closeSettingsPanel();
+    close();
 }
 
-SettingsPanel* TfrmPirupoMemo::settingsPanel()
+SettingsPanel* SettingsHost::panel()
 {
     if (pnlSet_)
         return pnlSet_;
     // Its folder tree and styling cost start-up time for a panel most starts never open.
-    pnlSet_ = new SettingsPanel(this);
+    pnlSet_ = new SettingsPanel(window_);
     pnlSet_->hide();
     pnlSet_->showState(panelState_);
-    connect(pnlSet_, &SettingsPanel::okClicked, this, [this] { cmdOkClick(); });
-    connect(pnlSet_, &SettingsPanel::cancelClicked, this, [this] { cmdCancelClick(); });
-    connect(pnlSet_, &SettingsPanel::infoClicked, this, [this] { labInfoClick(); });
+    connect(pnlSet_, &SettingsPanel::okClicked, this, [this] { ok(); });
+    connect(pnlSet_, &SettingsPanel::cancelClicked, this, [this] { cancel(); });
+    connect(pnlSet_, &SettingsPanel::infoClicked, this, &SettingsHost::infoClicked);
     pnlSet_->setInfoCaption(infoCaption);
     // The tray as the window knows it (tests run without a tray host).
-    pnlSet_->showLimits({canKeepOnTop(QGuiApplication::platformName()), tray_->available()});
+    pnlSet_->showLimits({canKeepOnTop(QGuiApplication::platformName()), owners_.tray->available()});
     return pnlSet_;
 }
 
-SettingsPanelState TfrmPirupoMemo::panelState() const
+SettingsPanelState SettingsHost::panelState() const
 {
     return pnlSet_ ? pnlSet_->state() : panelState_;
 }
 
-void TfrmPirupoMemo::showPanelState(const SettingsPanelState& state)
+void SettingsHost::showPanelState(const SettingsPanelState& shown)
 {
-    panelState_ = state;
+    panelState_ = shown;
     if (pnlSet_)
-        pnlSet_->showState(state);
+        pnlSet_->showState(shown);
 }
