@@ -17,16 +17,10 @@ inline bool canGiveFilesAway()
     return ::geteuid() == 0;
 }
 
-// Makes the folder `path` (holding a file) impossible to remove, or possible
-// again. Root ignores permission bits, so it takes the immutable attribute;
-// anyone else, a folder whose entries cannot be removed. False where neither
-// can be had.
-inline bool setUnremovable(const QString& path, bool on)
+// Sets or clears the immutable attribute (root ignores permission bits).
+inline bool setImmutable(const QString& path, bool on)
 {
-    const QByteArray native = QFile::encodeName(path);
-    if (::geteuid() != 0)
-        return ::chmod(native.constData(), on ? 0500 : 0700) == 0;
-    const int fd = ::open(native.constData(), O_RDONLY);
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY);
     if (fd < 0)
         return false;
     int flags = 0;
@@ -37,4 +31,15 @@ inline bool setUnremovable(const QString& path, bool on)
     }
     ::close(fd);
     return ok;
+}
+
+// Makes the folder `path` (holding a file) impossible to remove, or possible
+// again. Root ignores permission bits, so it takes the immutable attribute;
+// anyone else, a folder whose entries cannot be removed. False where neither
+// can be had.
+inline bool setUnremovable(const QString& path, bool on)
+{
+    if (::geteuid() != 0)
+        return ::chmod(QFile::encodeName(path).constData(), on ? 0500 : 0700) == 0;
+    return setImmutable(path, on);
 }

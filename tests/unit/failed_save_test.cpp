@@ -5,6 +5,7 @@
 #include "store/rescued_memos.h"
 #include "support/faulty_file_ops.h"
 #include "support/temp_home.h"
+#include "support/unremovable.h"
 
 #include <QDir>
 #include <QFile>
@@ -31,20 +32,9 @@ struct Cause {
 // immutable attribute for root (who ignores the mode).
 bool setUnwritable(const QString& path, bool on)
 {
-    const QByteArray native = QFile::encodeName(path);
     if (::geteuid() != 0)
-        return ::chmod(native.constData(), on ? 0444 : 0644) == 0;
-    const int fd = ::open(native.constData(), O_RDONLY);
-    if (fd < 0)
-        return false;
-    int flags = 0;
-    bool ok = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
-    if (ok) {
-        flags = on ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
-        ok = ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
-    }
-    ::close(fd);
-    return ok;
+        return ::chmod(QFile::encodeName(path).constData(), on ? 0444 : 0644) == 0;
+    return setImmutable(path, on);
 }
 
 QString folderOf(const QString& memo) { return QFileInfo(memo).absolutePath() + '/'; }

@@ -55,20 +55,27 @@ bool clearNonBlocking(int fd)
     return flags >= 0 && ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) == 0;
 }
 
+// Opens without blocking (O_NONBLOCK among `flags`), then keeps only a plain
+// file, in blocking mode again for its writes.
+FileOpError openRegular(const QString& path, int flags, mode_t mode, FileOps::Handle& out)
+{
+    const FileOpError e = openWith(path, flags, mode, out);
+    if (e != FileOpError::None)
+        return e;
+    if (!isRegular(fdOf(out)) || !clearNonBlocking(fdOf(out))) {
+        ::close(fdOf(out));
+        out = FileOps::invalidHandle;
+        return FileOpError::Other;
+    }
+    return FileOpError::None;
+}
+
 class PosixFileOps final : public FileOps {
 public:
     FileOpError openExisting(const QString& path, Handle& out) override
     {
         // Non-blocking, so a pipe put where a memo was cannot hold the program.
-        const FileOpError e = openWith(path, O_WRONLY | O_NONBLOCK, 0, out);
-        if (e != FileOpError::None)
-            return e;
-        if (!isRegular(fdOf(out)) || !clearNonBlocking(fdOf(out))) {
-            ::close(fdOf(out));
-            out = invalidHandle;
-            return FileOpError::Other;
-        }
-        return FileOpError::None;
+        return openRegular(path, O_WRONLY | O_NONBLOCK, 0, out);
     }
 
     FileOpError createExclusive(const QString& path, Handle& out) override
@@ -88,16 +95,7 @@ public:
             return fromErrno(errno == EISDIR ? EEXIST : errno);
         }
         // These files may hold memo text: nobody else reads them.
-        const FileOpError e =
-            openWith(path, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NONBLOCK, 0600, out);
-        if (e != FileOpError::None)
-            return e;
-        if (!isRegular(fdOf(out)) || !clearNonBlocking(fdOf(out))) {
-            ::close(fdOf(out));
-            out = invalidHandle;
-            return FileOpError::Other;
-        }
-        return FileOpError::None;
+        return openRegular(path, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NONBLOCK, 0600, out);
     }
 
     FileOpError reserve(Handle h, std::int64_t size) override
