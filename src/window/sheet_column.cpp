@@ -55,6 +55,7 @@ void SheetColumn::build(QWidget* window)
         const size_t s = static_cast<size_t>(slotIndex(k));
         auto* shape = new ShadowShape(window);
         shape->setObjectName(QStringLiteral("shpMemo") + QLatin1String(slotNames[s]));
+        shape->setAccessibleName(QStringLiteral("シートの影"));
         shp_[s] = shape;
         if (k != 0)
             connect(shape, &ShadowShape::pressed, this, [this, k] { Q_EMIT neighbourClicked(k); });
@@ -88,6 +89,7 @@ void SheetColumn::build(QWidget* window)
         QPalette lp = label->palette();
         lp.setColor(QPalette::WindowText, Qt::white);
         label->setPalette(lp);
+        label->setAccessibleName(QStringLiteral("日付"));
         labDate_[s] = label;
     }
     btnCamera_ = makeToolButton(window, "btnCamera", "camera");
@@ -103,6 +105,13 @@ void SheetColumn::build(QWidget* window)
 
     filler_ = new SheetFiller(this);
     connect(filler_, &SheetFiller::filled, this, [this](int offset) { filled(offset); });
+}
+
+void SheetColumn::showDate(int offset, const QString& text)
+{
+    dateLabel(offset)->setText(text);
+    // Screen readers read the date itself; an empty line still says what it is.
+    dateLabel(offset)->setAccessibleName(text.isEmpty() ? QStringLiteral("日付") : text);
 }
 
 void SheetColumn::setFonts(const QFont& sheetFont, const QFont& labelFont)
@@ -261,7 +270,7 @@ void SheetColumn::load()
                 if (editable)
                     guardSheet(k, entry.path, truncated, unchanged, !lookOnly, atRisk);
             }
-            labDate_[s]->setText(formatDateLabel(entry));
+            showDate(k, formatDateLabel(entry));
         }
         stack.clearModified();
     }
@@ -500,7 +509,7 @@ void SheetColumn::refreshDateLabel(int offset, MemoEntry& entry)
         entry.updated = updated;
         state_.saveCreationIndex();
     }
-    dateLabel(offset)->setText(formatDateLabel(entry));
+    showDate(offset, formatDateLabel(entry));
 }
 
 void SheetColumn::textChanged(int offset)

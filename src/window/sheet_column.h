@@ -104,6 +104,7 @@ private:
     void guardSheet(int offset, const QString& path, bool truncated, bool unchanged, bool report,
                     QStringList& atRisk);
     void refreshDateLabel(int offset, MemoEntry& entry);
+    void showDate(int offset, const QString& text);
     void reportUnsaved(Prompt id, const QStringList& args);
 
     WindowState& state_;

@@ -38,7 +38,11 @@ CAMERA_EXPECTED = {
     "ぴるぽメモ Ⅲ - zavev": pyatspi.ROLE_FRAME, "撮影するメモ": pyatspi.ROLE_TEXT,
     "文字の大きさ": pyatspi.ROLE_SLIDER, "閉じる": pyatspi.ROLE_PUSH_BUTTON,
 }
-# Inside the settings panel and the snap-memo window every one of these needs a name.
+MAIN_EXPECTED = {
+    "メモ": pyatspi.ROLE_TEXT, "ページ": pyatspi.ROLE_SLIDER, "検索": pyatspi.ROLE_TEXT,
+    "お知らせ": pyatspi.ROLE_PANEL, "削除": pyatspi.ROLE_PUSH_BUTTON,
+}
+# Inside each of the program's windows every one of these needs a name.
 OWN_NAMED_ROLES = NAMELESS_ROLES | {
     pyatspi.ROLE_COMBO_BOX, pyatspi.ROLE_CHECK_BOX, pyatspi.ROLE_RADIO_BUTTON,
     pyatspi.ROLE_PANEL, pyatspi.ROLE_FILLER, pyatspi.ROLE_LABEL, pyatspi.ROLE_LINK,
@@ -108,6 +112,8 @@ def check_own_windows(app, problems):
         return
     by_name = lambda root, name, role: next(
         (n for n in nodes(root) if n.name == name and n.getRole() == role), None)
+
+    check_subtree(main_window, MAIN_EXPECTED, problems, "main window")
 
     settings = by_name(main_window, "設定", pyatspi.ROLE_PUSH_BUTTON)
     if settings is None or not press(settings):
