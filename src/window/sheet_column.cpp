@@ -66,6 +66,7 @@ void SheetColumn::build(QWidget* window)
         auto* edit = new SheetEdit(k, editable, window);
         edit->setObjectName(QStringLiteral("memMemo") + QLatin1String(slotNames[s]));
         edit->move(memoLeft, 0);
+        edit->setPaperColour(sheetWhite);   // black on white paper in any theme
         mem_[s] = edit;
         if (k != 0)
             connect(edit, &SheetEdit::clicked, this, [this](int o) { Q_EMIT neighbourClicked(o); });
