@@ -89,6 +89,11 @@ QString fill(const QString& pattern, const QStringList& args)
     return out;
 }
 
+bool namesItsFileBelow(Prompt id)
+{
+    return id == Prompt::AppError || id == Prompt::CannotWrite || id == Prompt::MemoFolderMissing;
+}
+
 } // namespace
 
 PromptText messageFor(Prompt id, const QStringList& args)
@@ -96,7 +101,11 @@ PromptText messageFor(Prompt id, const QStringList& args)
     for (const Message& m : messages) {
         if (m.id != id)
             continue;
-        return {fill(QString::fromUtf8(m.text), args), QString::fromUtf8(m.caption), m.buttons, m.icon};
+        QString text = fill(QString::fromUtf8(m.text), args);
+        // Messages whose words name no file take the one they are about on a line of its own.
+        if (namesItsFileBelow(id) && !args.isEmpty())
+            text += QStringLiteral("\r\n") + args.join(QStringLiteral("\r\n"));
+        return {text, QString::fromUtf8(m.caption), m.buttons, m.icon};
     }
     return {};
 }

@@ -81,7 +81,8 @@ private:
     void runPutOff();
     // Keys the window sees before its controls; true when it used the key up.
     bool FormKeyDown(QKeyEvent* event);
-    void reportAppError();
+    // "エラーが発生しました。", naming the file it is about when there is one.
+    void reportAppError(const QString& file = {});
     // "Ctrl+S": the current sheet now.
     void saveCurrent();
     // pirupomemo --new: to the front, on the blank sheet, ready to type.

@@ -253,7 +253,7 @@ TfrmPirupoMemo::StartOutcome TfrmPirupoMemo::FormCreate()
     const SettingsFileResult loaded =
         loadSettingsFile(settingsFile_, folders.defaultMemoFolder, info_, ops);
     if (loaded == SettingsFileResult::ReadFailed || loaded == SettingsFileResult::WriteFailed) {
-        reportAppError();
+        reportAppError(settingsFile_);
         return StartOutcome::Failed;
     }
     state_.settings = info_.toSettings();
@@ -398,9 +398,10 @@ bool TfrmPirupoMemo::saveSettings()
     return saveSettingsFile(settingsFile_, info_, *state_.deps.fileOps) == SettingsFileResult::Ok;
 }
 
-void TfrmPirupoMemo::reportAppError()
+void TfrmPirupoMemo::reportAppError(const QString& file)
 {
-    questions_.ask(Prompt::AppError);
+    questions_.ask(Prompt::AppError,
+                   file.isEmpty() ? QStringList() : QStringList{QDir::toNativeSeparators(file)});
 }
 
 bool TfrmPirupoMemo::trayIconVisible() const

@@ -77,11 +77,12 @@ bool SettingsHost::toPanel()
     settings.autoStart = settings.autoStartAsShown = logOnStartShown(settings.autoStart);
     settingsToPanelState(settings, panel);
     if (!QFileInfo(settings.memoFolder).isDir()) {
+        const QString missing = QDir::toNativeSeparators(settings.memoFolder);
         settings.memoFolder = state_.deps.folders.defaultMemoFolder;
         if (QFileInfo(settings.memoFolder).isDir()) {
-            questions_.ask(Prompt::MemoFolderMissing);
+            questions_.ask(Prompt::MemoFolderMissing, {missing});
         } else if (makeFolders(*state_.deps.fileOps, settings.memoFolder) != FileOpError::None) {
-            questions_.ask(Prompt::CannotWrite);
+            questions_.ask(Prompt::CannotWrite, {QDir::toNativeSeparators(settings.memoFolder)});
             return false;
         }
     }

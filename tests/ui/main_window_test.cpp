@@ -54,6 +54,33 @@ TEST_F(MainWindow, MissingMemoFolderFallsBackToTheDefaultWithAMessage)
     EXPECT_TRUE(prompter.asked().first().second.text.contains("\r\n"));
 }
 
+// Messages whose words name no file say the one they are about on a second line.
+TEST_F(MainWindow, StartMessagesNameTheFileTheyAreAbout)
+{
+    // The saved memo folder's path has become a file.
+    QDir().mkpath(home.memoFolder());
+    writeFile(home.root() + "/was-a-folder", "x");
+    InfoRecord record = InfoRecord::defaults(home.memoFolder());
+    ASSERT_TRUE(record.setMemoFolder(home.root() + "/was-a-folder/"));
+    ASSERT_EQ(saveSettingsFile(home.settingsFile(), record), SettingsFileResult::Ok);
+    prompter.expect(Prompt::MemoFolderMissing);
+    ASSERT_EQ(start(), TfrmPirupoMemo::StartOutcome::Running);
+    prompter.verify();
+    EXPECT_TRUE(prompter.asked().last().second.text.endsWith(
+        "\r\n" + QDir::toNativeSeparators(home.root() + "/was-a-folder/")));
+    window.reset();
+
+    // info.dat cannot be read.
+    QFile::remove(home.settingsFile());
+    QDir().mkpath(home.settingsFile());
+    prompter.expect(Prompt::AppError);
+    EXPECT_EQ(start(), TfrmPirupoMemo::StartOutcome::Failed);
+    prompter.verify();
+    EXPECT_EQ(prompter.asked().last().second.text,
+              QStringLiteral("エラーが発生しました。\r\n") +
+                  QDir::toNativeSeparators(home.settingsFile()));
+}
+
 TEST_F(MainWindow, ADefaultFolderCp932CannotSpellStaysTheDefaultAcrossStarts)
 {
     writeFile(home.configHome() + "user-dirs.dirs", "XDG_DOCUMENTS_DIR=\"$HOME/Documénts\"\n");
@@ -71,7 +98,10 @@ TEST_F(MainWindow, MemoFolderThatCannotBeCreatedEndsTheProgram)
     writeFile(home.documents() + "pirupomemo", "in the way");
     prompter.expect(Prompt::CannotWrite);
     EXPECT_EQ(start(), TfrmPirupoMemo::StartOutcome::Failed);
-    EXPECT_EQ(prompter.asked().first().second.text, QStringLiteral("書き込みができません"));
+    // The folder it could not make, on the line below.
+    EXPECT_EQ(prompter.asked().first().second.text,
+              QStringLiteral("書き込みができません\r\n") +
+                  QDir::toNativeSeparators(home.documents() + "pirupomemo/"));
 }
 
 TEST_F(MainWindow, UnwritableSettingsFolderEndsWithTheErrorMessage)

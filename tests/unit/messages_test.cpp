@@ -123,3 +123,15 @@ TEST(Messages, AFailedStartSaysWhyUnderAnErrorCaption)
     EXPECT_EQ(m.caption, QStringLiteral("エラー"));
     EXPECT_EQ(m.buttons, Buttons::Ok);
 }
+
+TEST(Messages, MessagesThatNameNoFileTakeItOnALineOfItsOwn)
+{
+    EXPECT_EQ(messageFor(Prompt::AppError).text, QStringLiteral("エラーが発生しました。"));
+    EXPECT_EQ(messageFor(Prompt::AppError, {QStringLiteral("/a/info.dat")}).text,
+              QStringLiteral("エラーが発生しました。\r\n/a/info.dat"));
+    EXPECT_EQ(messageFor(Prompt::CannotWrite, {QStringLiteral("/a/%1/")}).text,
+              QStringLiteral("書き込みができません\r\n/a/%1/"));
+    // A message with places for its arguments is filled as before.
+    EXPECT_EQ(messageFor(Prompt::PrintUnavailable, {QStringLiteral("why")}).text,
+              QStringLiteral("印刷機能を読み込めません。\r\nwhy"));
+}
