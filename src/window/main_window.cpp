@@ -416,9 +416,7 @@ int TfrmPirupoMemo::animationFramesShown() const
 
 void TfrmPirupoMemo::loadSheets(int pageCount, int position)
 {
-    Q_UNUSED(pageCount);
-    Q_UNUSED(position);
-    column_->load();
+    column_->load(pageCount, position);
 }
 
 bool TfrmPirupoMemo::saveSheet(int offset)

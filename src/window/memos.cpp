@@ -34,9 +34,12 @@ void TfrmPirupoMemo::btnDeleteClick()
     const QColor memoColour = column_->sheet(slot)->paperColour();
     const QColor shadowColour = column_->shadow(slot)->brushColour();
     column_->setColours(slot, deleteMemoColour, deleteShadowColour);
-    const auto finish = [&] {
+    const auto restore = [&] {
         column_->setColours(slot, memoColour, shadowColour);
         pager_->setRange(stack.pageCount(), stack.position());
+    };
+    const auto finish = [&] {
+        restore();
         watcher_->run();
     };
 
@@ -67,8 +70,7 @@ void TfrmPirupoMemo::btnDeleteClick()
     // current sheet moves to one that still shows an entry.
     if (state_.settings.smoothScroll != 0)
         column_->playDeleteSlide(slot);
-    column_->setColours(slot, memoColour, shadowColour);
-    pager_->setRange(stack.pageCount(), stack.position());
+    restore();
     stack.correctCurrentSlot();
     column_->load();
     column_->updateVisibility();

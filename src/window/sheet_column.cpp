@@ -196,17 +196,18 @@ void SheetColumn::refreshPaper()
     const QWidget* focused = window_->focusWidget();
     for (int k = -1; k <= 1; ++k) {
         const bool yellow = focused == sheet(k) && sheet(k)->isVisible();
-        if (sheet(k)->paperColour() != sheetWhite && sheet(k)->paperColour() != sheetFocused)
-            continue;   // the delete slide's colours are its own
         sheet(k)->setPaperColour(yellow ? sheetFocused : sheetWhite);
     }
 }
 
 void SheetColumn::load()
 {
+    load(state_.stack.pageCount(), state_.stack.position());
+}
+
+void SheetColumn::load(int pageCount, int position)
+{
     SheetStack& stack = state_.stack;
-    const int pageCount = stack.pageCount();
-    const int position = stack.position();
     const SheetLoadPlan plan =
         planSheetLoad(state_.sheetCount(), pageCount, position,
                       [&](int entry) { return stack.memos().isBlank(entry, pageCount); });

@@ -47,8 +47,10 @@ public:
     void updateVisibility();
     // The focused sheet is yellow, the others white.
     void refreshPaper();
-    // Every sheet gets its text anew from the stack.
+    // Every sheet gets its text anew from the stack, at its position or at
+    // `position` of `pageCount` pages.
     void load();
+    void load(int pageCount, int position);
     void setColours(int offset, const QColor& memo, const QColor& shadow);
     // The delete animation: the current sheet slides out, those below move up.
     void playDeleteSlide(int offset);

@@ -8,6 +8,7 @@
 #include "support/faulty_file_ops.h"
 #include "support/scripted_prompter.h"
 #include "support/temp_home.h"
+#include "support/test_application.h"
 
 #include <QApplication>
 #include <QDir>
@@ -47,15 +48,7 @@ public:
 
 inline QApplication& testApplication()
 {
-    static int argc = 1;
-    static char name[] = "pirupomemo-tests";
-    static char* argv[] = {name, nullptr};
-    static QApplication* app = [] {
-        auto* a = new QApplication(argc, argv);
-        QApplication::setQuitOnLastWindowClosed(false);
-        return a;
-    }();
-    return *app;
+    return sharedTestApplication("pirupomemo-tests");
 }
 
 class WindowFixture : public testing::Test {

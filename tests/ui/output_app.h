@@ -1,16 +1,8 @@
 #pragma once
 // One application object for the output tests, offscreen.
-#include <QApplication>
+#include "support/test_application.h"
 
 inline QApplication& outputTestApplication()
 {
-    static int argc = 1;
-    static char name[] = "pirupomemo-output-tests";
-    static char* argv[] = {name, nullptr};
-    static QApplication* app = [] {
-        auto* a = new QApplication(argc, argv);
-        QApplication::setQuitOnLastWindowClosed(false);
-        return a;
-    }();
-    return *app;
+    return sharedTestApplication("pirupomemo-output-tests");
 }

@@ -1,6 +1,7 @@
 // The message boxes of the real prompter as the X server sees them: the title
 // a window manager shows is the window's _NET_WM_NAME.
 #include "platform/qt_prompter.h"
+#include "support/test_application.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -16,18 +17,8 @@
 
 namespace {
 
-QApplication& xcbApplication()
-{
-    static int argc = 1;
-    static char name[] = "pirupomemo";   // the name Qt puts where a title is empty
-    static char* argv[] = {name, nullptr};
-    static QApplication* app = [] {
-        auto* a = new QApplication(argc, argv);
-        QApplication::setQuitOnLastWindowClosed(false);
-        return a;
-    }();
-    return *app;
-}
+// "pirupomemo": the name Qt puts where a title is empty.
+QApplication& xcbApplication() { return sharedTestApplication("pirupomemo"); }
 
 xcb_atom_t atom(xcb_connection_t* c, const char* name)
 {
