@@ -76,3 +76,44 @@ SheetVisibility sheetVisibility(int sheetCount, int pageCount, int position)
         v.label[slotIndex(2)] = Visibility::Hide;
     return v;
 }
+
+HandOver planHandOver(const std::array<bool, slotCount>& shows,
+                      const std::function<bool(int from, int to)>& holds)
+{
+    HandOver h;
+    std::array<bool, slotCount> taken{};
+    h.from.fill(-1);
+    for (int to = 0; to < slotCount; ++to) {
+        if (!shows[static_cast<size_t>(to)])
+            continue;
+        for (int distance = 0; distance < slotCount && h.from[static_cast<size_t>(to)] < 0;
+             ++distance) {
+            for (const int from : {to + distance, to - distance}) {
+                if (from < 0 || from >= slotCount || taken[static_cast<size_t>(from)] ||
+                    !holds(from, to))
+                    continue;
+                h.from[static_cast<size_t>(to)] = from;
+                h.reused[static_cast<size_t>(to)] = true;
+                taken[static_cast<size_t>(from)] = true;
+                break;
+            }
+        }
+    }
+    // The rest keep their own document where no other slot took it.
+    for (int to = 0; to < slotCount; ++to) {
+        if (h.from[static_cast<size_t>(to)] < 0 && !taken[static_cast<size_t>(to)]) {
+            h.from[static_cast<size_t>(to)] = to;
+            taken[static_cast<size_t>(to)] = true;
+        }
+    }
+    for (int to = 0; to < slotCount; ++to) {
+        if (h.from[static_cast<size_t>(to)] >= 0)
+            continue;
+        int free = 0;
+        while (taken[static_cast<size_t>(free)])
+            ++free;
+        h.from[static_cast<size_t>(to)] = free;
+        taken[static_cast<size_t>(free)] = true;
+    }
+    return h;
+}

@@ -3,6 +3,7 @@
 // for the offsets -2..+2 (M2, M1, 0, P1, P2).
 
 #include <array>
+#include <functional>
 #include <optional>
 
 inline constexpr int slotCount = 5;
@@ -80,3 +81,17 @@ SheetLoadPlan planSheetLoad(int sheetCount, int pageCount, int position, IsBlank
     }
     return plan;
 }
+
+// Which slot's document each slot takes when the sheets load: a document that
+// already holds the text the slot is to show keeps its layout, so a one-page
+// step lays out only the sheet that comes into view. `from` is a permutation
+// of the slots; `reused[s]` tells that slot s's new document needs no text set.
+struct HandOver {
+    std::array<int, slotCount> from{};
+    std::array<bool, slotCount> reused{};
+};
+// `shows[s]`: slot s is to show text. `holds(from, to)`: slot `from`'s
+// document holds exactly the text slot `to` is to show. Each slot tries its
+// own document first, then the nearest.
+HandOver planHandOver(const std::array<bool, slotCount>& shows,
+                      const std::function<bool(int from, int to)>& holds);

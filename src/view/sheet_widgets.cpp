@@ -10,6 +10,7 @@
 #include <QMouseEvent>
 #include <QMimeData>
 #include <QPainter>
+#include <QPlainTextDocumentLayout>
 #include <QScrollBar>
 #include <QtMath>
 #include <QSignalBlocker>
@@ -52,6 +53,42 @@ void SheetEdit::resizeEvent(QResizeEvent* event)
 {
     fitScrollBar();
     QPlainTextEdit::resizeEvent(event);
+    if (ownsLayout_)
+        wrapWidth_ = viewport()->width();
+    else if (viewport()->width() != wrapWidth_)
+        layOutAnew();
+}
+
+void SheetEdit::layOutAnew()
+{
+    QTextDocument* doc = document();
+    doc->setDocumentLayout(new QPlainTextDocumentLayout(doc));
+    setDocument(doc);   // a new layout takes this editor's width
+    ownsLayout_ = true;
+    wrapWidth_ = viewport()->width();
+}
+
+void SheetEdit::adoptDocument(QTextDocument* document)
+{
+    if (document == this->document())
+        return;
+    setDocument(document);
+    layOutAnew();
+}
+
+void SheetEdit::takeDocument(QTextDocument* document, int laidOutWidth)
+{
+    if (document != this->document()) {
+        setDocument(document);
+        ownsLayout_ = false;
+        wrapWidth_ = laidOutWidth;
+        if (viewport()->width() != wrapWidth_)
+            layOutAnew();
+    }
+    document->clearUndoRedoStacks();
+    document->setModified(false);
+    moveCursor(QTextCursor::Start);
+    verticalScrollBar()->setValue(0);
 }
 
 void SheetEdit::changeEvent(QEvent* event)

@@ -18,6 +18,11 @@ public:
     int offset() const { return offset_; }
     void setPaperColour(const QColor& colour);
     QColor paperColour() const { return paper_; }
+    // Shows a document laid out on another sheet `laidOutWidth` wide, as a
+    // freshly loaded one: top of the text, nothing to undo, unmodified.
+    void takeDocument(QTextDocument* document, int laidOutWidth);
+    // Shows a document whose text is about to be replaced.
+    void adoptDocument(QTextDocument* document);
 
 Q_SIGNALS:
     void focusEntered(int offset);
@@ -45,6 +50,13 @@ private:
     // unwrapped, short enough to hide the bar again, and without the bar,
     // wrapped, tall enough to need it, at every turn of the event loop.
     void fitScrollBar();
+    // The editor re-wraps a document only for the editor that laid it out:
+    // one taken from another sheet is laid out anew when this sheet's text
+    // width changes.
+    void layOutAnew();
+
+    bool ownsLayout_ = true;
+    int wrapWidth_ = -1;
 
     int offset_;
     QColor paper_{Qt::white};

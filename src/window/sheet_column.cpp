@@ -10,7 +10,9 @@
 #include <QDir>
 #include <QLabel>
 #include <QLoggingCategory>
+#include <QPlainTextDocumentLayout>
 #include <QScrollBar>
+#include <QTextDocument>
 #include <QThread>
 #include <QTimer>
 #include <QToolButton>
@@ -64,6 +66,11 @@ void SheetColumn::build(QWidget* window)
         const size_t s = static_cast<size_t>(slotIndex(k));
         const bool editable = k >= -1 && k <= 1;
         auto* edit = new SheetEdit(k, editable, window);
+        // The sheets hand their laid-out documents round as the pages move,
+        // so the column owns them rather than each editor.
+        auto* document = new QTextDocument(this);
+        document->setDocumentLayout(new QPlainTextDocumentLayout(document));
+        edit->setDocument(document);
         edit->setObjectName(QStringLiteral("memMemo") + QLatin1String(slotNames[s]));
         edit->move(memoLeft, 0);
         edit->setPaperColour(sheetWhite);   // black on white paper in any theme
@@ -221,22 +228,21 @@ void SheetColumn::load(int pageCount, int position)
     {
         // Text changes while the sheets fill are not edits.
         const interaction::InteractionState::Scope loading(state_.interaction, Step::Loading);
+        // What each sheet is to show; the text goes on once the documents are handed round.
+        std::array<std::optional<QString>, slotCount> texts;
+        struct Guard {
+            QString path;
+            bool truncated = false;
+            bool unchanged = true;
+            bool report = false;
+        };
+        std::array<std::optional<Guard>, slotCount> guards;
         for (int k = -2; k <= 2; ++k) {
             const size_t s = static_cast<size_t>(slotIndex(k));
             const std::optional<bool> wanted = plan.load[s];
-            if (!wanted)
+            if (!wanted || !*wanted)
                 continue;
-            SheetEdit* m = mem_[s];
             const bool editable = k >= -1 && k <= 1;
-            if (!*wanted) {
-                m->clear();
-                if (editable) {
-                    m->setReadOnly(false);
-                    stack.setPartial(k, false);
-                    stack.setGuarded(k, false);
-                }
-                continue;
-            }
             const MemoEntry& entry = stack.memos()[position + k];
             // Sheets that only peek in never need a huge memo whole: its first
             // lines are all they show, and they are never edited. A full sheet
@@ -260,19 +266,39 @@ void SheetColumn::load(int pageCount, int position)
                 stack.setPartial(k, ok && truncated);
                 stack.setGuarded(k, false);
             }
-            if (!ok) {
+            if (ok) {
+                texts[s] = std::move(text);
+                if (editable)
+                    guards[s] = Guard{entry.path, truncated, unchanged, !lookOnly};
+            } else if (state_.said.first(Prompt::LoadFailed, entry.path)) {
+                unreadable << QDir::toNativeSeparators(entry.path);
+            }
+            showDate(k, formatDateLabel(entry));
+        }
+        handOverDocuments(texts);
+        for (int k = -2; k <= 2; ++k) {
+            const size_t s = static_cast<size_t>(slotIndex(k));
+            const std::optional<bool> wanted = plan.load[s];
+            if (!wanted)
+                continue;
+            SheetEdit* m = mem_[s];
+            const bool editable = k >= -1 && k <= 1;
+            if (!*wanted) {
+                m->clear();
+                if (editable) {
+                    m->setReadOnly(false);
+                    stack.setPartial(k, false);
+                    stack.setGuarded(k, false);
+                }
+            } else if (!texts[s]) {
                 // Never let a sheet over an unreadable file be saved: that would replace it.
                 m->clear();
                 if (editable)
                     m->setReadOnly(true);
-                if (state_.said.first(Prompt::LoadFailed, entry.path))
-                    unreadable << QDir::toNativeSeparators(entry.path);
-            } else {
-                m->setPlainText(text);
-                if (editable)
-                    guardSheet(k, entry.path, truncated, unchanged, !lookOnly, atRisk);
+            } else if (guards[s]) {
+                const Guard& g = *guards[s];
+                guardSheet(k, g.path, g.truncated, g.unchanged, g.report, atRisk);
             }
-            showDate(k, formatDateLabel(entry));
         }
         stack.clearModified();
     }
@@ -282,6 +308,34 @@ void SheetColumn::load(int pageCount, int position)
         questions_.ask(Prompt::MemoBytesAtRisk, {atRisk.join(QStringLiteral("\r\n"))});
     if (!tooLarge.isEmpty())
         sayTooLarge(tooLarge);
+}
+
+void SheetColumn::handOverDocuments(const std::array<std::optional<QString>, slotCount>& texts)
+{
+    std::array<QTextDocument*, slotCount> documents{};
+    std::array<int, slotCount> widths{};
+    std::array<bool, slotCount> shows{};
+    for (size_t s = 0; s < slotCount; ++s) {
+        documents[s] = mem_[s]->document();
+        widths[s] = mem_[s]->viewport()->width();
+        shows[s] = texts[s].has_value();
+    }
+    // Comparing the text is far cheaper than laying it out again.
+    const auto holds = [&](int from, int to) {
+        const QTextDocument* d = documents[static_cast<size_t>(from)];
+        const QString& text = *texts[static_cast<size_t>(to)];
+        return d->characterCount() - 1 == text.size() && d->toPlainText() == text;
+    };
+    const HandOver handOver = planHandOver(shows, holds);
+    for (size_t s = 0; s < slotCount; ++s) {
+        const size_t from = static_cast<size_t>(handOver.from[s]);
+        if (handOver.reused[s])
+            mem_[s]->takeDocument(documents[from], widths[from]);
+        else
+            mem_[s]->adoptDocument(documents[from]);
+        if (shows[s] && !handOver.reused[s])
+            mem_[s]->setPlainText(*texts[s]);
+    }
 }
 
 bool SheetColumn::saveSheet(int offset)

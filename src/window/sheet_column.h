@@ -13,6 +13,7 @@
 
 #include <array>
 #include <functional>
+#include <optional>
 
 class QColor;
 class QFont;
@@ -102,6 +103,9 @@ private:
     // go there nor be kept safe elsewhere.
     bool startNewMemo(int offset);
     void loadWholeMemo(int offset);
+    // Each sheet shows `texts` (none: left as it is), taking a document that
+    // already holds its text where a sheet has one.
+    void handOverDocuments(const std::array<std::optional<QString>, slotCount>& texts);
     void sayTooLarge(const QString& path);
     void guardSheet(int offset, const QString& path, bool truncated, bool unchanged, bool report,
                     QStringList& atRisk);

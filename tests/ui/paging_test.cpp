@@ -3,14 +3,17 @@
 #include "platform/cp932.h"
 #include "platform/single_instance.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QSlider>
 #include <QToolButton>
+#include <QTextBlock>
 #include <QWheelEvent>
 
+#include <array>
 #include <memory>
 
 namespace {
@@ -375,6 +378,155 @@ TEST_F(Paging, ShortcutsReachTheButtonsBesideTheSheet)
     EXPECT_EQ(window->pageCount(), 4);
     QTest::keyClick(m, Qt::Key_Comma, Qt::ControlModifier);
     EXPECT_TRUE(window->settingsPanelOpen());
+}
+
+} // namespace
+
+namespace {
+
+// The five sheets' names, upper to lower, and what each shows at `position`
+// of memos "memo 1" .. "memo n" (none past either end).
+const char* const sheetNames[] = {"memMemoM2", "memMemoM1", "memMemo0", "memMemoP1", "memMemoP2"};
+
+class HandedPages : public Paging {
+protected:
+    void expectSheetsAt(int position, int memos)
+    {
+        for (int k = -2; k <= 2; ++k) {
+            const int entry = position + k;
+            QPlainTextEdit* m = sheet(sheetNames[k + 2]);
+            if (!m->isVisible())
+                continue;
+            const QString expected =
+                entry >= 1 && entry <= memos ? QStringLiteral("memo %1").arg(entry) : QString();
+            EXPECT_EQ(m->toPlainText(), expected) << "sheet " << k << " at " << position;
+            // As freshly loaded: nothing to undo, unmodified, at the top of the text.
+            EXPECT_FALSE(m->document()->isUndoAvailable()) << "sheet " << k;
+            EXPECT_FALSE(m->document()->isModified()) << "sheet " << k;
+            EXPECT_EQ(m->textCursor().position(), 0) << "sheet " << k;
+        }
+    }
+};
+
+TEST_F(HandedPages, AOnePageStepHandsTheLaidOutSheetsOnAndAJumpLoadsAsBefore)
+{
+    prepare(3, 8);
+    slider()->setValue(4);
+    std::array<QTextDocument*, 5> before{};
+    for (int s = 0; s < 5; ++s)
+        before[static_cast<size_t>(s)] = sheet(sheetNames[s])->document();
+    QTest::mouseClick(control<QToolButton>("btnNext"), Qt::LeftButton);
+    ASSERT_EQ(window->position(), 5);
+    // Each sheet took the document its lower neighbour had laid out.
+    for (int s = 0; s < 4; ++s)
+        EXPECT_EQ(sheet(sheetNames[s])->document(), before[static_cast<size_t>(s + 1)]) << s;
+    expectSheetsAt(5, 8);
+    QTest::mouseClick(control<QToolButton>("btnPrev"), Qt::LeftButton);
+    QTest::mouseClick(control<QToolButton>("btnPrev"), Qt::LeftButton);
+    expectSheetsAt(3, 8);
+    slider()->setValue(8);
+    expectSheetsAt(8, 8);
+    slider()->setValue(1);
+    expectSheetsAt(1, 8);
+}
+
+TEST_F(HandedPages, AnEditSavedOnTheWayOnComesBackWithNothingToUndoAndUndoesOnlyNewTyping)
+{
+    prepare(3, 5);
+    slider()->setValue(3);
+    QPlainTextEdit* current = sheet("memMemo0");
+    current->setFocus();
+    current->moveCursor(QTextCursor::End);
+    QTest::keyClicks(current, " edited");
+    QTest::mouseClick(control<QToolButton>("btnNext"), Qt::LeftButton);
+    EXPECT_EQ(readFile(memo(name(3))), "memo 3 edited");
+    // The edited document went up one sheet, as it was.
+    EXPECT_EQ(sheet("memMemoM1")->toPlainText(), "memo 3 edited");
+    EXPECT_FALSE(sheet("memMemoM1")->document()->isUndoAvailable());
+    QTest::mouseClick(control<QToolButton>("btnPrev"), Qt::LeftButton);
+    current = sheet("memMemo0");
+    ASSERT_EQ(current->toPlainText(), "memo 3 edited");
+    EXPECT_FALSE(current->document()->isUndoAvailable());
+    current->setFocus();
+    current->moveCursor(QTextCursor::End);
+    QTest::keyClicks(current, "!");
+    QTest::keyClick(current, Qt::Key_Z, Qt::ControlModifier);
+    QTest::keyClick(current, Qt::Key_Z, Qt::ControlModifier);   // nothing older to undo
+    EXPECT_EQ(current->toPlainText(), "memo 3 edited");
+    QTest::mouseClick(control<QToolButton>("btnNext"), Qt::LeftButton);
+    EXPECT_EQ(readFile(memo(name(3))), "memo 3 edited");
+    EXPECT_EQ(sheet("memMemoM1")->toPlainText(), "memo 3 edited");
+    EXPECT_FALSE(sheet("memMemoM1")->document()->isUndoAvailable());
+}
+
+TEST_F(HandedPages, TheAnimatedStepShowsTheSameSheets)
+{
+    prepare(3, 6, true);
+    slider()->setValue(3);
+    QTest::mouseClick(control<QToolButton>("btnNext"), Qt::LeftButton);
+    EXPECT_GT(window->animationFramesShown(), 0);
+    expectSheetsAt(4, 6);
+}
+
+// A handed document wraps at the width of the sheet it is on, as the sheet's
+// width changes too.
+TEST_F(HandedPages, AHandedTextWrapsAtItsNewSheetsWidth)
+{
+    writeSettings(1);
+    // A long line that breaks anywhere, and room for more lines below.
+    const QByteArray lines = QByteArray("abcdefghij").repeated(20) + QByteArray("\r\nline").repeated(6);
+    for (int i = 1; i <= 5; ++i)
+        writeFile(memo(name(i)), lines + QByteArray::number(i));
+    ASSERT_EQ(start(), TfrmPirupoMemo::StartOutcome::Running);
+    const auto wrapsAsLoaded = [&](const char* sheetName) {
+        QPlainTextEdit* m = sheet(sheetName);
+        QPlainTextEdit fresh;
+        fresh.setFont(m->font());
+        fresh.setFrameShape(m->frameShape());
+        fresh.setVerticalScrollBarPolicy(m->verticalScrollBarPolicy());
+        fresh.resize(m->size());
+        fresh.setPlainText(m->toPlainText());
+        fresh.show();
+        QApplication::processEvents();
+        if (fresh.viewport()->width() != m->viewport()->width())
+            return testing::AssertionFailure() << "the reference is another width";
+        for (QTextBlock a = m->document()->firstBlock(), b = fresh.document()->firstBlock();
+             a.isValid() && b.isValid(); a = a.next(), b = b.next()) {
+            m->document()->documentLayout()->blockBoundingRect(a);
+            fresh.document()->documentLayout()->blockBoundingRect(b);
+            const auto lineStarts = [](const QTextBlock& block) {
+                QList<int> starts;
+                for (int i = 0; i < block.layout()->lineCount(); ++i)
+                    starts << block.layout()->lineAt(i).textStart();
+                return starts;
+            };
+            if (lineStarts(a) != lineStarts(b))
+                return testing::AssertionFailure()
+                       << sheetName << " block " << a.blockNumber() << " wraps as if "
+                       << a.layout()->lineAt(0).width() << " wide, loaded "
+                       << b.layout()->lineAt(0).width();
+        }
+        return testing::AssertionSuccess();
+    };
+    for (int position : {3, 4, 5, 4, 3, 2}) {
+        slider()->setValue(position);
+        for (const char* name : sheetNames) {
+            if (sheet(name)->isVisible()) {
+                EXPECT_TRUE(wrapsAsLoaded(name)) << "at " << position;
+            }
+        }
+    }
+    // Typing lines until the scroll bar comes narrows the text of a handed document.
+    QPlainTextEdit* current = sheet("memMemo0");
+    ASSERT_FALSE(current->verticalScrollBar()->isVisible());
+    current->setFocus();
+    current->moveCursor(QTextCursor::End);
+    for (int i = 0; i < 40 && !current->verticalScrollBar()->isVisible(); ++i) {
+        QTest::keyClick(current, Qt::Key_Return);
+        QApplication::processEvents();
+    }
+    ASSERT_TRUE(current->verticalScrollBar()->isVisible());
+    EXPECT_TRUE(wrapsAsLoaded("memMemo0"));
 }
 
 } // namespace

@@ -246,3 +246,45 @@ TEST(LoadPlan, BlankEntryInsideTheListIsClearedEvenWhereItWouldBeLoaded)
 }
 
 } // namespace
+
+namespace {
+
+struct HandOverCase {
+    const char* before;   // the text each slot's document holds ('-': none)
+    const char* after;    // the text each slot is to show ('-': none)
+    const char* from;     // whose document each slot takes
+    const char* reused;   // 'R' where that document already holds the text
+};
+
+class HandOverPlan : public testing::TestWithParam<HandOverCase> {};
+
+TEST_P(HandOverPlan, TakesTheDocumentThatHoldsTheTextAndHandsTheRestRound)
+{
+    const HandOverCase& c = GetParam();
+    std::array<bool, slotCount> shows{};
+    for (int s = 0; s < slotCount; ++s)
+        shows[static_cast<size_t>(s)] = c.after[s] != '-';
+    const auto holds = [&](int from, int to) {
+        return c.before[from] != '-' && c.before[from] == c.after[to];
+    };
+    const HandOver h = planHandOver(shows, holds);
+    std::string from, reused;
+    for (int s = 0; s < slotCount; ++s) {
+        from += static_cast<char>('0' + h.from[static_cast<size_t>(s)]);
+        reused += h.reused[static_cast<size_t>(s)] ? 'R' : '-';
+    }
+    EXPECT_EQ(from, c.from);
+    EXPECT_EQ(reused, c.reused);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, HandOverPlan,
+    testing::Values(HandOverCase{"ABCDE", "BCDEF", "12340", "RRRR-"},    // one page on
+                    HandOverCase{"ABCDE", "ZABCD", "40123", "-RRRR"},    // one page back
+                    HandOverCase{"ABCDE", "ABCDE", "01234", "RRRRR"},    // the same page again
+                    HandOverCase{"ABCDE", "VWXYZ", "01234", "-----"},    // a jump
+                    HandOverCase{"--ABC", "-ABCD", "02341", "-RRR-"},    // on from the first page
+                    HandOverCase{"AABCD", "AAB--", "01234", "RRR--"},    // the same text twice
+                    HandOverCase{"ABCDE", "CDE--", "23401", "RRR--"}));  // two pages on
+
+} // namespace
