@@ -141,6 +141,35 @@ void SheetEdit::mouseReleaseEvent(QMouseEvent* event)
 
 // A character the memo file cannot hold is refused at entry with a beep, so the
 // sheet always shows exactly what its file will hold.
+void SheetEdit::holdInput()
+{
+    holding_ = true;
+    // A read-only editor turns the input method away; it may compose meanwhile.
+    setAttribute(Qt::WA_InputMethodEnabled, true);
+}
+
+void SheetEdit::dropHeldInput()
+{
+    held_.clear();
+    if (std::exchange(holding_, false))
+        setAttribute(Qt::WA_InputMethodEnabled, !isReadOnly());
+}
+
+void SheetEdit::releaseInput()
+{
+    std::vector<std::unique_ptr<QEvent>> held = std::move(held_);
+    dropHeldInput();
+    for (const auto& event : held) {
+        const bool refusable = isReadOnly();
+        if (event->type() == QEvent::KeyPress)
+            keyPressEvent(static_cast<QKeyEvent*>(event.get()));
+        else
+            inputMethodEvent(static_cast<QInputMethodEvent*>(event.get()));
+        if (refusable && isReadOnly())
+            break;
+    }
+}
+
 void SheetEdit::keyPressEvent(QKeyEvent* event)
 {
     // Tab is text on a sheet; Ctrl+Tab and Ctrl+Shift+Tab move the focus instead.
@@ -149,6 +178,11 @@ void SheetEdit::keyPressEvent(QKeyEvent* event)
         const bool back = event->key() == Qt::Key_Backtab ||
                           event->modifiers().testFlag(Qt::ShiftModifier);
         QWidget::focusNextPrevChild(!back);   // the editor itself refuses while tabs are text
+        event->accept();
+        return;
+    }
+    if (holding_) {
+        held_.emplace_back(event->clone());
         event->accept();
         return;
     }
@@ -172,6 +206,11 @@ void SheetEdit::keyPressEvent(QKeyEvent* event)
 
 void SheetEdit::inputMethodEvent(QInputMethodEvent* event)
 {
+    if (holding_) {
+        held_.emplace_back(event->clone());
+        event->accept();
+        return;
+    }
     const QString commit = event->commitString();
     const QString held = cp932::representable(commit);
     if (held != commit) {
@@ -210,8 +249,15 @@ void SheetFiller::start(SheetEdit* sheet, const QString& text)
     cancel();
     sheet_ = sheet;
     text_ = text;
-    done_ = sliceEnd(text_, 0, fillSliceChars);
-    sheet->setPlainText(text_.left(done_));
+    // The head already on the sheet stays, and with it the user's place in
+    // it and its layout; the rest goes in behind.
+    const QString shown = sheet->toPlainText();
+    if (!shown.isEmpty() && text_.startsWith(shown)) {
+        done_ = shown.size();
+    } else {
+        done_ = sliceEnd(text_, 0, fillSliceChars);
+        sheet->setPlainText(text_.left(done_));
+    }
     if (done_ == text_.size()) {
         end();
         return;

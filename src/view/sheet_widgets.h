@@ -11,6 +11,9 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <memory>
+#include <vector>
+
 class SheetEdit final : public QPlainTextEdit {
     Q_OBJECT
 public:
@@ -23,6 +26,16 @@ public:
     void takeDocument(QTextDocument* document, int laidOutWidth);
     // Shows a document whose text is about to be replaced.
     void adoptDocument(QTextDocument* document);
+
+    // While the sheet's whole text is on its way, keys (pastes among them) and
+    // input-method text wait, in order; `releaseInput` puts them in once it is there.
+    void holdInput();
+    bool holdingInput() const { return holding_; }
+    bool hasHeldInput() const { return !held_.empty(); }
+    // Stops at the first entry a sheet that stays read-only refuses: the
+    // rest were typed for the same edit.
+    void releaseInput();
+    void dropHeldInput();
 
 Q_SIGNALS:
     void focusEntered(int offset);
@@ -58,6 +71,9 @@ private:
     bool ownsLayout_ = true;
     int wrapWidth_ = -1;
 
+    bool holding_ = false;
+    std::vector<std::unique_ptr<QEvent>> held_;   // key presses and input-method events
+
     int offset_;
     QColor paper_{Qt::white};
 };
@@ -70,7 +86,8 @@ class SheetFiller final : public QObject {
 public:
     explicit SheetFiller(QObject* parent = nullptr);
 
-    // Shows `text`'s first slice on `sheet` at once and queues the rest.
+    // Shows `text`'s first slice on `sheet` at once, or keeps the beginning of
+    // it the sheet already shows, and queues the rest.
     void start(SheetEdit* sheet, const QString& text);
     bool filling(const SheetEdit* sheet) const { return sheet_ && sheet_ == sheet; }
     // Puts the rest in now.

@@ -50,6 +50,15 @@ SheetColumn::SheetColumn(WindowState& state, Questions& questions, QWidget* wind
     build(window);
 }
 
+SheetColumn::~SheetColumn()
+{
+    // The reads use the file layer, which outlives no window.
+    if (reading_.result.valid())
+        reading_.result.wait();
+    for (std::future<WholeMemo>& read : abandoned_)
+        read.wait();
+}
+
 void SheetColumn::build(QWidget* window)
 {
     // Shadows first, so every sheet paints over its own shadow.
@@ -221,6 +230,9 @@ void SheetColumn::load(int pageCount, int position)
     FileOps& ops = *state_.deps.fileOps;
     // Every sheet gets its text anew.
     filler_->cancel();
+    cancelWholeMemoRead();
+    for (SheetEdit* m : mem_)
+        m->dropHeldInput();
     // Text kept elsewhere is no longer on any sheet: its copies stay.
     rescuedCopies_.forgetAll();
     QStringList unreadable, atRisk;
@@ -344,7 +356,9 @@ bool SheetColumn::saveSheet(int offset)
     for (;;) {
         sheetrules::SaveFacts facts;
         facts.modified = stack.modified(offset);
-        facts.filling = filler_->filling(sheet(offset));
+        const bool reading = reading_.result.valid() && reading_.offset == offset;
+        facts.modified = facts.modified || (reading && sheet(offset)->hasHeldInput());
+        facts.filling = filler_->filling(sheet(offset)) || reading;
         facts.partial = stack.partial(offset);
         facts.documentModified = sheet(offset)->document()->isModified();
         facts.blank = stack.isBlankAt(offset);
@@ -356,7 +370,7 @@ bool SheetColumn::saveSheet(int offset)
         };
         switch (sheetrules::saveStep(facts, fileChanged)) {
         case sheetrules::SaveStep::FinishFilling:
-            filler_->finish();
+            finishFilling();
             continue;
         case sheetrules::SaveStep::Nothing:
             return true;
@@ -383,6 +397,8 @@ bool SheetColumn::saveAll()
 
 void SheetColumn::finishFilling()
 {
+    if (reading_.result.valid())
+        wholeMemoRead(reading_.ticket, true);
     filler_->finish();
 }
 
@@ -495,24 +511,65 @@ bool SheetColumn::startNewMemo(int offset)
 
 void SheetColumn::loadWholeMemo(int offset)
 {
-    QString text;
-    bool unchanged = true;
     const QString path = state_.stack.memos()[state_.stack.entryAt(offset)].path;
-    FileOps& ops = *state_.deps.fileOps;
-    if (ops.fileSize(path) > sheetrules::editableMemoBytes) {
+    FileOps* ops = state_.deps.fileOps;
+    if (ops->fileSize(path) > sheetrules::editableMemoBytes) {
         sayTooLarge(path);
         return;   // it stays read-only, with its head
     }
-    if (!memofile::loadMemo(ops, path, text, &unchanged))
-        return;   // it stays read-only, with its head
+    cancelWholeMemoRead();
+    const quint64 ticket = reading_.ticket + 1;
+    reading_.ticket = ticket;
+    reading_.offset = offset;
+    reading_.path = path;
+    sheet(offset)->holdInput();
+    // Reading, decoding and checking megabytes would hold the window for a
+    // tenth of a second and more.
+    reading_.result = std::async(std::launch::async, [this, ops, path, ticket] {
+        WholeMemo memo;
+        memo.ok = memofile::loadMemo(*ops, path, memo.text, &memo.unchanged);
+        QMetaObject::invokeMethod(
+            this, [this, ticket] { wholeMemoRead(ticket, false); }, Qt::QueuedConnection);
+        return memo;
+    });
+}
+
+void SheetColumn::cancelWholeMemoRead()
+{
+    if (!reading_.result.valid())
+        return;
+    ++reading_.ticket;   // what it brings is no longer wanted
+    std::erase_if(abandoned_, [](const std::future<WholeMemo>& read) {
+        return read.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+    });
+    abandoned_.push_back(std::move(reading_.result));
+}
+
+void SheetColumn::wholeMemoRead(quint64 ticket, bool wait)
+{
+    if (ticket != reading_.ticket || !reading_.result.valid())
+        return;
+    if (!wait && reading_.result.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
+        return;
+    const WholeMemo memo = reading_.result.get();
+    const int offset = reading_.offset;
+    SheetEdit* m = sheet(offset);
+    if (!memo.ok) {
+        m->dropHeldInput();   // it stays read-only, with its head
+        return;
+    }
     QStringList atRisk;
     {
         const interaction::InteractionState::Scope loading(state_.interaction, Step::Loading);
-        filler_->start(sheet(offset), text);
-        guardSheet(offset, path, false, unchanged, true, atRisk);
+        filler_->start(m, memo.text);
+        guardSheet(offset, reading_.path, false, memo.unchanged, true, atRisk);
     }
+    // Keys typed while the message is up wait behind the others.
     if (!atRisk.isEmpty())
         questions_.ask(Prompt::MemoBytesAtRisk, atRisk);
+    // What was typed meanwhile goes in where it was typed.
+    if (m->holdingInput())
+        m->releaseInput();
 }
 
 void SheetColumn::filled(int offset)
@@ -593,7 +650,8 @@ void SheetColumn::focusIn(int offset)
     stack.focusEntered(offset);
     // A peek sheet of one-sheet view stays a glimpse: a click there pages.
     if (stack.partial(offset) && (offset == 0 || state_.sheetCount() > 1) &&
-        !filler_->filling(sheet(offset)))
+        !filler_->filling(sheet(offset)) &&
+        !(reading_.result.valid() && reading_.offset == offset))
         loadWholeMemo(offset);
     Q_EMIT currentMoved();
     sheet(offset)->setPaperColour(sheetFocused);

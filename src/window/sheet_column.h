@@ -13,6 +13,8 @@
 
 #include <array>
 #include <functional>
+#include <future>
+#include <vector>
 #include <optional>
 
 class QColor;
@@ -29,6 +31,7 @@ class SheetColumn final : public QObject {
     Q_OBJECT
 public:
     SheetColumn(WindowState& state, Questions& questions, QWidget* window);
+    ~SheetColumn() override;
 
     SheetEdit* sheet(int offset) const { return mem_[static_cast<size_t>(slotIndex(offset))]; }
     ShadowShape* shadow(int offset) const { return shp_[static_cast<size_t>(slotIndex(offset))]; }
@@ -61,7 +64,8 @@ public:
     // never written over unasked: `outsideChange` (the watch) asks first.
     bool saveSheet(int offset);
     bool saveAll();
-    // The rest of a huge memo going in goes in now.
+    // The rest of a huge memo going in goes in now (read first, when its
+    // bytes are still on their way).
     void finishFilling();
     // Writes a modified, listed sheet without looking at its file first.
     bool writeSheet(int offset);
@@ -103,6 +107,9 @@ private:
     // go there nor be kept safe elsewhere.
     bool startNewMemo(int offset);
     void loadWholeMemo(int offset);
+    // The whole memo read off the window's thread arrived; `wait` for it.
+    void wholeMemoRead(quint64 ticket, bool wait);
+    void cancelWholeMemoRead();
     // Each sheet shows `texts` (none: left as it is), taking a document that
     // already holds its text where a sheet has one.
     void handOverDocuments(const std::array<std::optional<QString>, slotCount>& texts);
@@ -127,6 +134,22 @@ private:
     std::array<ShadowShape*, slotCount> shp_{};
     std::array<QLabel*, slotCount> labDate_{};
     SheetFiller* filler_ = nullptr;
+    // A huge memo is read, decoded and checked off the window's thread; the
+    // sheet shows its head meanwhile, and keys typed there wait.
+    struct WholeMemo {
+        bool ok = false;
+        QString text;
+        bool unchanged = true;
+    };
+    struct WholeMemoReading {
+        quint64 ticket = 0;
+        int offset = 0;
+        QString path;
+        std::future<WholeMemo> result;
+    };
+    WholeMemoReading reading_;
+    // Reads no longer wanted, left to end on their own.
+    std::vector<std::future<WholeMemo>> abandoned_;
     QToolButton* btnCamera_ = nullptr;
     QToolButton* btnPrint_ = nullptr;
     QToolButton* btnDelete_ = nullptr;

@@ -12,7 +12,11 @@
 #include <QString>
 #include <QStringList>
 
+#include <atomic>
+#include <condition_variable>
 #include <map>
+#include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -130,8 +134,31 @@ public:
     }
     // Reads of `path` fail from now on, as for a memo that cannot be read.
     void refuseReads(const QString& path) { unreadable_ << path; }
+    // Whole reads of `path` wait until `openGate`, as a slow disk would.
+    void closeGate(const QString& path)
+    {
+        const std::lock_guard lock(gate_->mutex);
+        gate_->path = path;
+    }
+    void openGate()
+    {
+        {
+            const std::lock_guard lock(gate_->mutex);
+            gate_->path.clear();
+        }
+        gate_->opened.notify_all();
+    }
+    // Whole reads that have reached a closed gate.
+    int readsAtGate() const { return gate_->reads; }
     bool readRegular(const QString& path, qint64 maxBytes, QByteArray& out) override
     {
+        if (maxBytes < 0) {
+            std::unique_lock lock(gate_->mutex);
+            if (!gate_->path.isEmpty() && gate_->path == path) {
+                ++gate_->reads;
+                gate_->opened.wait(lock, [&] { return gate_->path != path; });
+            }
+        }
         if (unreadable_.contains(path))
             return false;
         return inner_.readRegular(path, maxBytes, out);
@@ -205,6 +232,13 @@ private:
     FileOpError refusal_ = FileOpError::None;
     QString fullFolder_;
     int firedAt_ = 0;
+    struct Gate {
+        std::mutex mutex;
+        std::condition_variable opened;
+        QString path;
+        std::atomic<int> reads = 0;
+    };
+    std::unique_ptr<Gate> gate_ = std::make_unique<Gate>();
     std::vector<std::string> log_;
     std::vector<std::string> trace_;
     std::map<Handle, QString> paths_;

@@ -639,12 +639,74 @@ TEST_F(Sheets, AHugeMemoShowsItsHeadAtOnceAndTheRestWhenTheUserGoesToIt)
     // Going to it, the rest goes in a slice at a time: the user types at once,
     // and the typing stays where it was typed.
     type(m, "先頭");
-    EXPECT_FALSE(m->isReadOnly());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !m->isReadOnly(); }, 10000));
     EXPECT_LT(m->toPlainText().size(), huge.size());
     EXPECT_TRUE(m->toPlainText().startsWith(QStringLiteral("先頭") + huge.left(1000)));
     EXPECT_TRUE(window->saveSheet(0));
     EXPECT_EQ(readFile(memo("200001010000000.TXT")).size(), onDisk.size() + 4);   // saved whole
     EXPECT_EQ(m->toPlainText(), QStringLiteral("先頭") + huge);
+}
+
+// Going into a huge memo reads it off the window's thread; keys and input-method
+// text typed meanwhile wait and go in, in order, where they were typed.
+TEST_F(Sheets, WhatIsTypedWhileAHugeMemoIsReadGoesInOnceItIsThere)
+{
+    writeSettings(3);
+    const QString huge = writeHugeMemoBesideASmallOne();
+    const QString path = memo("200001010000000.TXT");
+    ASSERT_EQ(start(), TfrmPirupoMemo::StartOutcome::Running);
+    control<QSlider>("barPosi")->setFocus();
+    QApplication::processEvents();
+    control<QSlider>("barPosi")->setValue(1);
+    const QByteArray onDisk = readFile(path);
+    auto* m = static_cast<SheetEdit*>(sheet("memMemo0"));
+    const QString head = m->toPlainText();
+    ASSERT_LT(head.size(), huge.size());
+
+    fileOps.closeGate(path);
+    m->setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return fileOps.readsAtGate() == 1; }, 10000));
+    QTest::keyClick(m, Qt::Key_Down);
+    typeText(m, "先");
+    QInputMethodEvent commit;
+    commit.setCommitString(QStringLiteral("頭"));
+    QApplication::sendEvent(m, &commit);
+    QTest::keyClick(m, Qt::Key_Return);
+    QApplication::processEvents();
+    // Nothing went in yet, nothing was refused, nothing was asked.
+    EXPECT_EQ(m->toPlainText(), head);
+    EXPECT_TRUE(prompter.asked().isEmpty());
+
+    fileOps.openGate();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !m->isReadOnly(); }, 10000));
+    const QString expected = huge.section(QLatin1Char('\n'), 0, 0) + QStringLiteral("\n先頭\n") +
+                             huge.mid(huge.indexOf(QLatin1Char('\n')) + 1);
+    EXPECT_TRUE(m->toPlainText().startsWith(expected.left(200)));
+    EXPECT_TRUE(window->saveSheet(0));
+    EXPECT_EQ(m->toPlainText(), expected);
+    EXPECT_EQ(readFile(path).size(), onDisk.size() + 6);   // 先頭 and a line break
+    EXPECT_TRUE(prompter.asked().isEmpty());
+}
+
+// A save point that comes while keys wait takes the whole memo and the keys
+// first: it never writes the head alone, and never loses the keys.
+TEST_F(Sheets, ASaveWhileKeysWaitForAHugeMemoSavesItWholeWithThem)
+{
+    writeSettings(3);
+    const QString huge = writeHugeMemoBesideASmallOne();
+    const QString path = memo("200001010000000.TXT");
+    ASSERT_EQ(start(), TfrmPirupoMemo::StartOutcome::Running);
+    control<QSlider>("barPosi")->setFocus();
+    QApplication::processEvents();
+    control<QSlider>("barPosi")->setValue(1);
+    const QByteArray onDisk = readFile(path);
+    QPlainTextEdit* m = sheet("memMemo0");
+    m->setFocus();   // the read starts; its end is said through the event loop
+    typeText(m, "AB");
+    EXPECT_TRUE(window->saveSheet(0));
+    EXPECT_EQ(m->toPlainText(), QStringLiteral("AB") + huge);
+    EXPECT_EQ(readFile(path).size(), onDisk.size() + 2);
+    EXPECT_TRUE(readFile(path).startsWith("AB"));
 }
 
 TEST_F(Sheets, AHugeMemoGoingInIsNeverSavedShortAndItsSlicesCannotBeUndone)
