@@ -1,11 +1,28 @@
-// Filling the sheets and changing the page with a real main window, offscreen.
+// Filling the sheets and changing the page with a real main window, offscreen
+// unless QT_QPA_PLATFORM says otherwise. After the table:
+//   - a page change with its repaint, 4 KB memos, at 1 and 3 sheets, a
+//     one-page step (the next and previous buttons) and a jump (the slider),
+//     each beside the plain floor: five plain QPlainTextEdits at the same
+//     places in the same font, given the same texts and repainted the same
+//     way; interleaved pairs (--pairs=N, 60 by default, 0 for none);
+//   - the heartbeat while going into a 5 MB memo: a click on its sheet, and
+//     the event loop's longest pause until the memo is whole on the sheet.
 #include "window/Pmmain.h"
 #include "app/app_folders.h"
 #include "platform/cp932.h"
 #include "platform/platform_services.h"
+#include "platform/window_frame.h"
+#include "store/memo_file.h"
+#include "view/sheet_layout.h"
+#include "window/form_font.h"
+#include "paired_comparison.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
+#include <QMouseEvent>
+#include <QTimer>
+#include <QToolButton>
 #include <QDir>
 #include <QFile>
 #include <QPlainTextEdit>
@@ -17,6 +34,8 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <array>
+#include <functional>
 #include <cstdio>
 #include <map>
 #include <string>
@@ -73,6 +92,12 @@ public:
     }
     TfrmPirupoMemo& window() { return *window_; }
     QSlider* slider() { return window_->findChild<QSlider*>("barPosi"); }
+    QToolButton* button(const char* name) { return window_->findChild<QToolButton*>(name); }
+    QString memoPath(int entry) const
+    {
+        return home_.path() + QStringLiteral("/Documents/pirupomemo/2000010100%1000.TXT")
+                                  .arg(entry - 1, 2, 10, QLatin1Char('0'));
+    }
 
 private:
     QTemporaryDir home_;
@@ -108,6 +133,7 @@ void pageChange(benchmark::State& state, bool smooth)
     int target = 4;
     for (auto _ : state) {
         slider->setValue(target);
+        stack.window().repaint();
         target = target == 4 ? 5 : 4;
     }
 }
@@ -123,6 +149,7 @@ void BM_PageChange_Beside5MBMemo(benchmark::State& state)
     int target = 4;
     for (auto _ : state) {
         slider->setValue(target);   // the big memo is the lower or the upper peek
+        stack.window().repaint();
         target = target == 4 ? 6 : 4;
     }
 }
@@ -241,10 +268,209 @@ private:
 
 } // namespace
 
+namespace {
+
+// The floor of a page change: five plain QPlainTextEdits where the program
+// has its sheets, in its sheet font, shown and hidden as it shows them; a
+// change sets the texts of the sheets the program loads and repaints.
+class PlainFloor {
+public:
+    PlainFloor(const QWidget& like, int sheetCount, int pageCount, const std::vector<QString>& texts)
+        : sheetCount_(sheetCount), pageCount_(pageCount), texts_(texts)
+    {
+        window_.resize(like.size());
+        QFont font = formFont();
+        font.setPointSize(9);
+        const SheetLayout layout =
+            layoutSheets(like.height(), like.width() + assumedFrameExtraWidth, sheetCount);
+        for (size_t s = 0; s < sheets_.size(); ++s) {
+            auto* sheet = new QPlainTextEdit(&window_);
+            sheet->setFrameShape(QFrame::NoFrame);
+            sheet->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+            sheet->setFont(font);
+            const SheetRect& r = layout.slots[s].memo;
+            sheet->setGeometry(r.left, r.top, r.width, r.height);
+            sheets_[s] = sheet;
+        }
+        window_.show();
+    }
+    // Shows `position` (1..pageCount, the blank sheet last) and repaints.
+    void show(int position)
+    {
+        const auto isBlank = [this](int entry) { return entry < 1 || entry >= pageCount_; };
+        const SheetLoadPlan plan = planSheetLoad(sheetCount_, pageCount_, position, isBlank);
+        const SheetVisibility visibility = sheetVisibility(sheetCount_, pageCount_, position);
+        for (int k = -2; k <= 2; ++k) {
+            const size_t s = static_cast<size_t>(slotIndex(k));
+            if (visibility.slot[s] != Visibility::Keep)
+                sheets_[s]->setVisible(visibility.slot[s] == Visibility::Show);
+            if (!plan.load[s])
+                continue;
+            if (*plan.load[s])
+                sheets_[s]->setPlainText(texts_[static_cast<size_t>(position + k)]);
+            else
+                sheets_[s]->clear();
+        }
+        window_.repaint();
+    }
+
+private:
+    QWidget window_;
+    std::array<QPlainTextEdit*, slotCount> sheets_{};
+    int sheetCount_;
+    int pageCount_;
+    const std::vector<QString>& texts_;
+};
+
+double wallMs(const std::function<void()>& f)
+{
+    QElapsedTimer clock;
+    clock.start();
+    f();
+    return double(clock.nsecsElapsed()) / 1e6;
+}
+
+// Page changes between 4 KB memos, repaint included, beside the plain floor.
+void pageChangeRatios(int pairs)
+{
+    constexpr int memos = 10;
+    std::vector<QString> texts(memos + 2);   // by entry; the blank sheet's is empty
+    for (int entry = 1; entry <= memos; ++entry)
+        texts[static_cast<size_t>(entry)] = cp932::decode(memoText(4096, entry - 1));
+    std::printf("\nA page change with its repaint, %d memos of 4 KB, %d interleaved pairs\n"
+                "  %-52s %11s   %11s\n",
+                memos, pairs, "", "program", "plain floor");
+    for (const int sheets : {1, 3}) {
+        Stack stack(std::vector<int>(memos, 4096), sheets, false);
+        TfrmPirupoMemo& w = stack.window();
+        PlainFloor floor(w, sheets, w.pageCount(), texts);
+        QSlider* slider = stack.slider();
+        QToolButton* next = stack.button("btnNext");
+        QToolButton* prev = stack.button("btnPrev");
+        // One page on and back with the buttons, from 5; a jump between 3 and 8 with the slider.
+        struct Case {
+            const char* what;
+            int from, to;
+            std::function<void(int)> go;
+        };
+        const Case cases[] = {
+            {"one-page step", 5, 6,
+             [&](int target) { (target > w.position() ? next : prev)->click(); }},
+            {"jump of five pages", 3, 8, [&](int target) { slider->setValue(target); }},
+        };
+        for (const Case& c : cases) {
+            slider->setValue(c.from);
+            floor.show(c.from);
+            QApplication::processEvents();
+            int ours = c.to, plain = c.to;
+            const auto runOurs = [&] {
+                const double ms = wallMs([&] {
+                    c.go(ours);
+                    w.repaint();
+                });
+                if (w.position() != ours)
+                    return -1.0;   // the change did not happen: no figure
+                ours = ours == c.to ? c.from : c.to;
+                return ms;
+            };
+            const auto runPlain = [&] {
+                const double ms = wallMs([&] { floor.show(plain); });
+                plain = plain == c.to ? c.from : c.to;
+                return ms;
+            };
+            benchsupport::runPairs(std::max(4, pairs / 10), runOurs, runPlain, 7);   // warm-up
+            const benchsupport::Samples samples = benchsupport::runPairs(pairs, runOurs, runPlain);
+            if (samples.ours.size() < static_cast<size_t>(pairs))
+                std::printf("  (the program did not reach page %d)\n", ours);
+            benchsupport::printRatio(std::string(c.what) + ", " + std::to_string(sheets) +
+                                         (sheets == 1 ? " sheet" : " sheets"),
+                                     benchsupport::compare(samples), "ms", 2);
+        }
+    }
+}
+
+// Going into a 5 MB memo the way a user does, by clicking the strip of it
+// that peeks in above the current sheet: the event loop's pauses, measured
+// by a 1 ms timer, from the click until the whole memo is on the sheet.
+void heartbeat()
+{
+    std::vector<int> sizes(10, 4096);
+    sizes[4] = 5 << 20;   // entry 5
+    Stack stack(sizes, 1, false);
+    TfrmPirupoMemo& w = stack.window();
+    QString whole;
+    memofile::loadMemo(realFileOps(), stack.memoPath(5), whole);
+    auto* above = w.findChild<QPlainTextEdit*>("memMemoM1");
+    auto* current = w.findChild<QPlainTextEdit*>("memMemo0");
+    std::printf("\nGoing into a 5 MB memo by a click on its sheet (one sheet shown), 1 ms heartbeat\n");
+    constexpr double frame = 16;
+    for (int round = 1; round <= 3; ++round) {
+        // Start from the page below it, the memo peeking in above, the slider focused.
+        stack.slider()->setFocus();
+        stack.slider()->setValue(6);
+        QElapsedTimer settle;
+        settle.start();
+        while (settle.elapsed() < 500)
+            QApplication::processEvents(QEventLoop::AllEvents, 20);
+        const QPoint at = above->viewport()->mapFrom(&w, QPoint(memoLeft + 60, 14));
+        if (!above->isVisible() || !above->viewport()->rect().contains(at)) {
+            std::printf("  the sheet above is not where a click can reach it\n");
+            return;
+        }
+        double longest = 0;
+        int over = 0, beats = 0;
+        bool done = false;
+        QElapsedTimer clock;
+        qint64 last = 0;
+        QEventLoop loop;
+        QTimer beat;
+        beat.setTimerType(Qt::PreciseTimer);
+        beat.setInterval(1);
+        QObject::connect(&beat, &QTimer::timeout, &loop, [&] {
+            const qint64 now = clock.nsecsElapsed();
+            const double gap = double(now - last) / 1e6;
+            last = now;
+            ++beats;
+            longest = std::max(longest, gap);
+            if (gap > frame)
+                ++over;
+            done = w.position() == 5 && current->document()->characterCount() > whole.size();
+            if (done || now > 30'000'000'000LL)
+                loop.quit();
+        });
+        const QPointF local(at), global(above->viewport()->mapToGlobal(at));
+        QCoreApplication::postEvent(above->viewport(),
+                                    new QMouseEvent(QEvent::MouseButtonPress, local, global,
+                                                    Qt::LeftButton, Qt::LeftButton, Qt::NoModifier));
+        QCoreApplication::postEvent(above->viewport(),
+                                    new QMouseEvent(QEvent::MouseButtonRelease, local, global,
+                                                    Qt::LeftButton, Qt::NoButton, Qt::NoModifier));
+        clock.start();
+        beat.start();
+        loop.exec();
+        beat.stop();
+        const double total = double(clock.nsecsElapsed()) / 1e6;
+        if (!done) {
+            std::printf("  round %d: the memo was not whole on the sheet after %.0f ms "
+                        "(%d of %lld characters, page %d)\n",
+                        round, total, current->document()->characterCount() - 1,
+                        static_cast<long long>(whole.size()), w.position());
+            continue;
+        }
+        std::printf("  round %d: longest gap %6.1f ms, %3d gaps over %.0f ms, %4d beats, "
+                    "whole after %6.1f ms\n",
+                    round, longest, over, frame, beats, total);
+        std::fflush(stdout);
+    }
+}
+
+} // namespace
+
 int main(int argc, char** argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    const int pairs = benchsupport::takePairsArgument(argc, argv, 60);
     QApplication app(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);
     benchmark::Initialize(&argc, argv);
@@ -253,5 +479,9 @@ int main(int argc, char** argv)
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
+    if (pairs > 0) {
+        pageChangeRatios(pairs);
+        heartbeat();
+    }
     return 0;
 }

@@ -1,31 +1,37 @@
 // Memo list speed against a bare directory read of the same folder, in one run.
 //
-//   BareDirectoryRead  opendir/readdir + statx (birth and modification time) of
-//                      every file: the reference.
-//   ScanAndSort        scanMemoFolder + sortMemoList (target: 1.5x the reference).
-//   Count, Scan, Sort  the parts of those two.
+//   BareListing        opendir/readdir + statx (birth and modification time) of
+//                      every file into a new array, sorted by birth time: the
+//                      least any listing in creation order has to do, and the
+//                      baseline of the ratio lines.
+//   BareDirectoryRead  the same without the array and the sort.
+//   StartupListing     the list as start-up makes it: a new list, the creation
+//                      index loaded from its file, scanMemoFolder,
+//                      settleCreationTimes, sortMemoList.
+//   Count, Scan, Sort  parts of that.
 //   CheckTick          one change-watch tick on an unchanged folder, i.e. the
-//                      second and later MemoFolderCheck::check (target: 1.5x).
+//                      second and later MemoFolderCheck::check.
 //   WatchTick          one run of the change watch as the window's timer runs
 //                      it (ChangeWatch::look): the edited memo's file, the
-//                      folder through the creation index (target: 1.5x).
+//                      folder through the creation index.
 //   WatchTickReplaced  the same with every memo replaced by rename since it
 //                      was first seen, so every file goes through the index.
 //   Compare*           the tick's folder-against-list comparison alone, linear
 //                      against the literal nested search, at 3000 and 10,000
 //                      entries (the list itself holds at most 3000).
 //   Sort*Ties          sorting 3000 entries whose keys repeat a lot.
-// A summary of the ratios is printed at the end. On a busy machine run e.g.
-//   bench_memo_list --benchmark_repetitions=9 --benchmark_enable_random_interleaving=true
-//                   --benchmark_report_aggregates_only=true
-// and the ratios use the medians.
+// After the table, the ratio lines: start-up's listing and one watch tick,
+// each beside the bare listing, measured in interleaved pairs (thread CPU
+// time; --pairs=N, 30 by default, 0 for none).
 
 #include "memo_folder_generator.h"
 #include "store/change_watch.h"
 #include "store/memo_list.h"
 #include "support/memo_list_reference.h"
+#include "paired_comparison.h"
 
 #include <QFile>
+#include <QTemporaryDir>
 
 #include "figure_reporter.h"
 
@@ -34,12 +40,15 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <time.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <map>
 #include <memory>
 #include <random>
+#include <algorithm>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -77,18 +86,91 @@ void BM_BareDirectoryRead(benchmark::State& state)
         benchmark::DoNotOptimize(bareDirectoryRead(folder));
 }
 
-void BM_ScanAndSort(benchmark::State& state)
+// One file as a bare listing keeps it.
+struct BareEntry {
+    std::string name;
+    std::int64_t birth = 0;
+    std::int64_t updated = 0;
+};
+
+// What a listing in creation order has to do at least: every *.txt file's
+// name and both times into a new array, sorted by birth time.
+std::vector<BareEntry> bareListing(const QByteArray& folder)
 {
-    const QString& folder = folderFor(state);
-    MemoList list;
-    for (auto _ : state) {
-        const int pageCount = scanMemoFolder(folder, list);
-        sortMemoList(list, pageCount, 1);
-        benchmark::DoNotOptimize(list[1].path.constData());
+    std::vector<BareEntry> entries;
+    DIR* dir = opendir(folder.constData());
+    if (!dir)
+        return entries;
+    while (const dirent* e = readdir(dir)) {
+        const size_t length = std::strlen(e->d_name);
+        if (length < 4 || strcasecmp(e->d_name + length - 4, ".txt") != 0)
+            continue;
+        struct statx sx {};
+        if (statx(dirfd(dir), e->d_name, AT_STATX_SYNC_AS_STAT, STATX_BTIME | STATX_MTIME, &sx) != 0)
+            continue;
+        if (!S_ISREG(sx.stx_mode))
+            continue;
+        entries.push_back({std::string(e->d_name, length),
+                           sx.stx_btime.tv_sec * 1'000'000'000LL + sx.stx_btime.tv_nsec,
+                           sx.stx_mtime.tv_sec * 1'000'000'000LL + sx.stx_mtime.tv_nsec});
     }
+    closedir(dir);
+    std::sort(entries.begin(), entries.end(),
+              [](const BareEntry& a, const BareEntry& b) { return a.birth < b.birth; });
+    return entries;
 }
 
-// The parts of the two above, to see where time goes.
+void BM_BareListing(benchmark::State& state)
+{
+    const QByteArray folder = QFile::encodeName(folderFor(state));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(bareListing(folder).size());
+}
+
+// The creation index as the last session left it, for the folder of `files` memos.
+const QString& indexFileFor(int files)
+{
+    static QTemporaryDir dir;
+    static std::map<int, QString> made;
+    auto it = made.find(files);
+    if (it != made.end())
+        return it->second;
+    const QString& folder = generatedMemoFolder(files).path;
+    const QString file = dir.path() + QStringLiteral("/created-%1.idx").arg(files);
+    CreationIndex index;
+    index.reset(folder);
+    auto list = std::make_unique<MemoList>();
+    settleCreationTimes(index, *list, scanMemoFolder(folder, *list), true);
+    if (!index.save(realFileOps(), file))
+        std::fprintf(stderr, "cannot write %s\n", qPrintable(file));
+    return made.emplace(files, file).first->second;
+}
+
+// The list as start-up makes it, before the window shows it; the first entry's path.
+struct StartupList {
+    std::unique_ptr<MemoList> list = std::make_unique<MemoList>();
+    CreationIndex index;
+    int pageCount = 1;
+};
+StartupList startupListing(const QString& folder, const QString& indexFile)
+{
+    StartupList s;
+    s.index.load(indexFile, folder);
+    s.pageCount = scanMemoFolder(folder, *s.list);
+    settleCreationTimes(s.index, *s.list, s.pageCount, true);
+    sortMemoList(*s.list, s.pageCount, 1);
+    return s;
+}
+
+void BM_StartupListing(benchmark::State& state)
+{
+    const QString& folder = folderFor(state);
+    const QString& indexFile = indexFileFor(static_cast<int>(state.range(0)));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(startupListing(folder, indexFile).pageCount);
+}
+
+// Parts of the start-up listing, to see where time goes.
 void BM_Count(benchmark::State& state)
 {
     const QString& folder = folderFor(state);
@@ -155,24 +237,43 @@ void setUpWatch(WatchedFolder& w, const QString& folder, bool everyMemoReplaced)
     sortMemoList(w.list, w.pageCount, 1);
 }
 
+// One tick after another on such a folder, the current memo edited.
+class Ticker {
+public:
+    Ticker(const QString& folder, bool everyMemoReplaced) : folder_(folder)
+    {
+        setUpWatch(*w_, folder, everyMemoReplaced);
+        run_.editedModified = true;
+        tick(); // the first run reloads
+        settled_ = !tick();
+    }
+    // Whether the folder looked unchanged after the first run.
+    bool settled() const { return settled_; }
+    // One run; whether it would reload.
+    bool tick()
+    {
+        const MemoEntry& edited = w_->list[w_->pageCount / 2];
+        return w_->watch.look(run_, false, edited, folder_, w_->list, w_->pageCount, ask_).reload;
+    }
+
+private:
+    QString folder_;
+    std::unique_ptr<WatchedFolder> w_ = std::make_unique<WatchedFolder>();
+    changewatch::RunState run_;
+    changewatch::Ask ask_ = [](Prompt) { return Answer::Ok; };
+    bool settled_ = false;
+};
+
 template <bool EveryMemoReplaced>
 void BM_WatchTick(benchmark::State& state)
 {
-    const QString& folder = folderFor(state);
-    auto w = std::make_unique<WatchedFolder>();
-    setUpWatch(*w, folder, EveryMemoReplaced);
-    changewatch::RunState run;
-    run.editedModified = true;
-    const MemoEntry& edited = w->list[w->pageCount / 2];
-    const changewatch::Ask ask = [](Prompt) { return Answer::Ok; };
-    w->watch.look(run, false, edited, folder, w->list, w->pageCount, ask); // the first run reloads
-    if (w->watch.look(run, false, edited, folder, w->list, w->pageCount, ask).reload) {
+    Ticker ticker(folderFor(state), EveryMemoReplaced);
+    if (!ticker.settled()) {
         state.SkipWithError("the folder looks changed");
         return;
     }
     for (auto _ : state)
-        benchmark::DoNotOptimize(
-            w->watch.look(run, false, edited, folder, w->list, w->pageCount, ask).reload);
+        benchmark::DoNotOptimize(ticker.tick());
 }
 
 // Every file of the folder, without the list's limit: fresh in listing order,
@@ -250,8 +351,10 @@ public:
     {
         ConsoleReporter::Finalize();
         const char* zone = std::getenv("TZ");
-        std::printf("\nRatios of CPU time (same run, TZ=%s):\n", zone ? zone : "unset");
-        ratio("scan + sort, 3000 memos / bare read", "BM_ScanAndSort/3000", "BM_BareDirectoryRead/3000");
+        std::printf("\nRatios of CPU time, medians of the table (same run, TZ=%s):\n",
+                    zone ? zone : "unset");
+        ratio("start-up listing, 3000 memos / bare listing", "BM_StartupListing/3000",
+              "BM_BareListing/3000");
         ratio("check tick, 3000 memos / bare read", "BM_CheckTick/3000", "BM_BareDirectoryRead/3000");
         ratio("check tick, 10000-file folder / bare read of 3000", "BM_CheckTick/10000",
               "BM_BareDirectoryRead/3000");
@@ -280,8 +383,9 @@ private:
 
 } // namespace
 
+BENCHMARK(BM_BareListing)->Arg(3000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BareDirectoryRead)->Arg(3000)->Arg(10000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ScanAndSort)->Arg(3000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StartupListing)->Arg(3000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Count)->Arg(3000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Scan)->Arg(3000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Sort)->Arg(3000)->Unit(benchmark::kMillisecond);
@@ -293,13 +397,73 @@ BENCHMARK(BM_CompareQuadratic)->Arg(3000)->Arg(10000)->Unit(benchmark::kMillisec
 BENCHMARK_TEMPLATE(BM_SortTies, sortMemoList)->Unit(benchmark::kMillisecond);
 BENCHMARK_TEMPLATE(BM_SortTies, exchangeSortMemoList)->Unit(benchmark::kMillisecond);
 
+namespace {
+
+// This thread's CPU time, in milliseconds.
+double threadCpuMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+
+// Thread CPU time of one run of `f`, in milliseconds: the mean of a few, so
+// that one figure is well above the clock's resolution.
+template <typename F>
+double perRun(F&& f)
+{
+    constexpr int runs = 5;
+    const double start = threadCpuMs();
+    for (int i = 0; i < runs; ++i)
+        f();
+    return (threadCpuMs() - start) / runs;
+}
+
+void pairedRatios(int pairs)
+{
+    const QString& folder = generatedMemoFolder(3000).path;
+    const QByteArray bareFolder = QFile::encodeName(folder);
+    const QString& indexFile = indexFileFor(3000);
+    Ticker ticker(folder, false);
+    if (!ticker.settled()) {
+        std::printf("the folder looks changed to the watch: no ratio lines\n");
+        return;
+    }
+    const auto bare = [&] {
+        return perRun([&] { benchmark::DoNotOptimize(bareListing(bareFolder).size()); });
+    };
+    std::printf("\nThe issue's rows: %d interleaved pairs, thread CPU time per run\n"
+                "  %-52s %11s   %11s\n",
+                pairs, "", "program", "bare listing");
+    benchsupport::printRatio(
+        "scan + sort of 3000, a new list as start-up makes it",
+        benchsupport::compare(benchsupport::runPairs(
+            pairs,
+            [&] {
+                return perRun(
+                    [&] { benchmark::DoNotOptimize(startupListing(folder, indexFile).pageCount); });
+            },
+            bare)),
+        "ms", 3);
+    benchsupport::printRatio(
+        "one watch tick, 3000 memos",
+        benchsupport::compare(benchsupport::runPairs(
+            pairs, [&] { return perRun([&] { benchmark::DoNotOptimize(ticker.tick()); }); }, bare)),
+        "ms", 3);
+}
+
+} // namespace
+
 int main(int argc, char** argv)
 {
+    const int pairs = benchsupport::takePairsArgument(argc, argv, 30);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
+    if (pairs > 0)
+        pairedRatios(pairs);
     return 0;
 }

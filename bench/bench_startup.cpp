@@ -1,9 +1,18 @@
-// Start-up of the real program with 3000 memos to its first painted window,
-// beside a bare Qt window showing the same sheet text, measured in the same
-// run: wall time to the first paint and peak memory (VmHWM) at that moment.
+// Start-up of the real program with 3000 memos to the end of its first paint,
+// beside a bare Qt window showing the same view (bare_window.cpp), measured
+// in interleaved pairs in the same run: the wall time from starting the
+// process to its "painted" line, and its peak memory (VmHWM) at that moment.
+//
+//   bench_startup [--pairs=N] [--platforms=xcb,tray,offscreen]
+//
+// xcb and tray need DISPLAY (a window manager running; tray also a system
+// tray, e.g. trayer); the cases that cannot run are said and left out. The
+// default is every case that can run, 30 pairs each.
 #include "app/info_record.h"
 #include "platform/cp932.h"
+#include "platform/window_frame.h"
 #include "memo_folder_generator.h"
+#include "paired_comparison.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -12,19 +21,13 @@
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QThread>
 
-#include "figure_reporter.h"
-
-#include <benchmark/benchmark.h>
-
-#include <algorithm>
 #include <cstdio>
-#include <map>
-#include <string>
-#include <string_view>
-#include <vector>
 
 namespace {
+
+constexpr int memoCount = 3000;
 
 // The scratch home both sides run in. PIRUPO_BENCH_HOME names a new folder to
 // build it in and keep, for profiling one side by hand.
@@ -32,7 +35,9 @@ struct Home {
     QTemporaryDir scratch;
     QString root = qEnvironmentVariable("PIRUPO_BENCH_HOME", scratch.path());
     QString memoFolder() const { return root + "/Documents/pirupomemo/"; }
+    QString settingsFile() const { return root + "/config/Fernquill/pirupomemo/info.dat"; }
     QString newestMemo;
+    int pageCount = 1;
     // A desktop session's runtime folder is memory-backed (/run/user/N), so
     // the instance lock's sync to disk costs nothing there; /dev/shm stands in.
     QTemporaryDir runtimeScratch{QStringLiteral("/dev/shm/pirupo-bench-XXXXXX")};
@@ -40,8 +45,9 @@ struct Home {
     Home()
     {
         QDir().mkpath(memoFolder());
-        benchsupport::writeMemoFolder(memoFolder(), 3000);
+        benchsupport::writeMemoFolder(memoFolder(), memoCount);
         const QStringList names = QDir(memoFolder()).entryList(QDir::Files, QDir::Name);
+        pageCount = static_cast<int>(names.size()) + 1;
         // The bare window gets the newest memo's text already decoded.
         QFile memo(memoFolder() + names.last());
         memo.open(QIODevice::ReadOnly);
@@ -49,12 +55,25 @@ struct Home {
         QFile text(newestMemo);
         text.open(QIODevice::WriteOnly);
         text.write(cp932::decode(memo.readAll()).toUtf8());
-        const QString data = root + "/config/Fernquill/pirupomemo/";
-        QDir().mkpath(data);
-        InfoRecord record = InfoRecord::defaults(memoFolder());
-        saveSettingsFile(data + "info.dat", record);
+        QDir().mkpath(QFileInfo(settingsFile()).path());
+        writeSettings(false);
         QDir().mkpath(runtime);
         QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+    InfoRecord settings(bool tray) const
+    {
+        InfoRecord record = InfoRecord::defaults(memoFolder());
+        record.setInt32At(InfoRecord::trayOffset, tray ? 1 : 0);
+        return record;
+    }
+    void writeSettings(bool tray) const { saveSettingsFile(settingsFile(), settings(tray)); }
+    // Where the program puts its window from these settings: x, y, client width and height.
+    QStringList windowPlace() const
+    {
+        const WindowRect r = settings(false).windowRect();
+        return {QString::number(r.left), QString::number(r.top),
+                QString::number(r.width - assumedFrameExtraWidth),
+                QString::number(r.height - assumedFrameExtraHeight)};
     }
 };
 
@@ -64,19 +83,7 @@ Home& home()
     return h;
 }
 
-qint64 peakKilobytes(qint64 pid)
-{
-    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').first().toLongLong();
-    return 0;
-}
-
-// Starts `program`, waits for "painted" on its standard error; the time and peak memory.
-bool runToFirstPaint(const QString& program, const QStringList& args, double& seconds, qint64& peakKb)
+QProcessEnvironment environment(const QString& platform)
 {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     const QString root = home().root;
@@ -87,10 +94,20 @@ bool runToFirstPaint(const QString& program, const QStringList& args, double& se
     env.insert("XDG_RUNTIME_DIR", home().runtime);
     env.insert("PIRUPOMEMO_ADVERT_BASE", "http://127.0.0.1:1");
     env.insert("QT_LOGGING_RULES", "pirupomemo.startup.info=true");
-    if (!env.contains("QT_QPA_PLATFORM"))
-        env.insert("QT_QPA_PLATFORM", "offscreen");
+    env.insert("QT_QPA_PLATFORM", platform);
+    return env;
+}
+
+struct Run {
+    double milliseconds = -1;
+    double peakMegabytes = 0;
+};
+
+// Starts `program`, waits for its "painted, peak N kB" line on standard error.
+Run runToFirstPaint(const QString& platform, const QString& program, const QStringList& args)
+{
     QProcess p;
-    p.setProcessEnvironment(env);
+    p.setProcessEnvironment(environment(platform));
     // waitForReadyRead wakes only for the read channel: on standard output it
     // would sleep its whole timeout while "painted" sits on standard error.
     p.setReadChannel(QProcess::StandardError);
@@ -99,89 +116,107 @@ bool runToFirstPaint(const QString& program, const QStringList& args, double& se
     p.start(program, args);
     QByteArray err;
     QDeadlineTimer deadline(20000);
-    while (!err.contains("painted") && !deadline.hasExpired() && p.state() != QProcess::NotRunning) {
+    qsizetype at = -1;
+    while ((at = err.indexOf("painted, peak ")) < 0 || err.indexOf('\n', at) < 0) {
+        if (deadline.hasExpired() || p.state() == QProcess::NotRunning)
+            break;
         p.waitForReadyRead(50);
         err += p.readAllStandardError();
     }
-    seconds = double(clock.nsecsElapsed()) / 1e9;
-    peakKb = peakKilobytes(p.processId());
+    Run run;
+    const qint64 nanoseconds = clock.nsecsElapsed();
+    if (at >= 0 && err.indexOf('\n', at) >= 0) {
+        run.milliseconds = double(nanoseconds) / 1e6;
+        const QByteArray line = err.mid(at + 14, err.indexOf('\n', at) - at - 14);
+        run.peakMegabytes = line.split(' ').first().toDouble() / 1024.0;
+    } else {
+        std::fprintf(stderr, "%s gave no first paint:\n%s\n", qPrintable(program), err.constData());
+    }
     p.kill();
     p.waitForFinished(5000);
-    return err.contains("painted");
+    // The window manager and the X server let go of the window before the next start.
+    QThread::msleep(50);
+    return run;
 }
 
-void report(benchmark::State& state, const QString& program, const QStringList& args)
+bool trayAvailable()
 {
-    qint64 peak = 0;
-    for (auto _ : state) {
-        double seconds = 0;
-        if (!runToFirstPaint(program, args, seconds, peak)) {
-            state.SkipWithError("no first paint");
-            return;
-        }
-        state.SetIterationTime(seconds);
-    }
-    state.counters["peak_MB"] = double(peak) / 1024.0;
+    QProcess p;
+    p.setProcessEnvironment(environment(QStringLiteral("xcb")));
+    p.start(QStringLiteral(BARE_WINDOW_EXE), {QStringLiteral("--tray-available")});
+    p.waitForFinished(10000);
+    return p.exitCode() == 0 && p.readAllStandardOutput().trimmed() == "yes";
 }
 
-void BM_ProgramToFirstPaint(benchmark::State& state)
+void measure(const QString& name, const QString& platform, bool tray, int pairs)
 {
-    report(state, QStringLiteral(PIRUPOMEMO_EXE), {});
+    home().writeSettings(tray);
+    QStringList bareArgs{home().newestMemo, QString::number(home().pageCount)};
+    bareArgs += home().windowPlace();
+    if (tray)
+        bareArgs << QStringLiteral("--tray");
+    // One start each first, so both find the files in the page cache.
+    runToFirstPaint(platform, QStringLiteral(PIRUPOMEMO_EXE), {});
+    runToFirstPaint(platform, QStringLiteral(BARE_WINDOW_EXE), bareArgs);
+    std::vector<double> ourPeak, barePeak;
+    const benchsupport::Samples times = benchsupport::runPairs(
+        pairs,
+        [&] {
+            const Run r = runToFirstPaint(platform, QStringLiteral(PIRUPOMEMO_EXE), {});
+            ourPeak.push_back(r.peakMegabytes);
+            return r.milliseconds;
+        },
+        [&] {
+            const Run r = runToFirstPaint(platform, QStringLiteral(BARE_WINDOW_EXE), bareArgs);
+            barePeak.push_back(r.peakMegabytes);
+            return r.milliseconds;
+        });
+    ourPeak.resize(times.ours.size());
+    barePeak.resize(times.baseline.size());
+    benchsupport::printRatio("start-up to the end of the first paint, " + name.toStdString(),
+                             benchsupport::compare(times), "ms", 1);
+    benchsupport::printRatio("peak memory (VmHWM) at the first paint, " + name.toStdString(),
+                             benchsupport::compare({ourPeak, barePeak}), "MB", 1);
 }
-
-void BM_BareWindowToFirstPaint(benchmark::State& state)
-{
-    report(state, QStringLiteral(BARE_WINDOW_EXE), {home().newestMemo});
-}
-
-BENCHMARK(BM_ProgramToFirstPaint)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
-BENCHMARK(BM_BareWindowToFirstPaint)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
-
-// Prints the table, then the program beside the bare window: medians when
-// the runs are repeated.
-class RatioReporter : public benchsupport::FigureReporter {
-public:
-    void Finalize() override
-    {
-        ConsoleReporter::Finalize();
-        const Figures* a = find("BM_ProgramToFirstPaint");
-        const Figures* b = find("BM_BareWindowToFirstPaint");
-        if (!a || !b)
-            return;
-        std::printf("\nThe program beside the bare window (same run):\n");
-        printRatio(40, "start-up to the first paint", a->wallSeconds, b->wallSeconds, 1e3, "ms", 1);
-        const auto peak = [](const Figures* f) {
-            const auto it = f->counters.find("peak_MB");
-            return it == f->counters.end() ? 0.0 : it->second;
-        };
-        printRatio(40, "peak memory at the first paint", peak(a), peak(b), 1, "MB", 1);
-    }
-};
 
 } // namespace
 
 int main(int argc, char** argv)
 {
+    const int pairs = benchsupport::takePairsArgument(argc, argv, 30);
     QCoreApplication app(argc, argv);
-    home();
-    // Start-up times wander with the machine's load: by default both sides
-    // run five times, interleaved, and the medians are compared.
-    std::vector<char*> args(argv, argv + argc);
-    std::string repetitions = "--benchmark_repetitions=5";
-    std::string interleaved = "--benchmark_enable_random_interleaving=true";
-    const bool chosen = std::any_of(args.begin(), args.end(), [](const char* a) {
-        return std::string_view(a).starts_with("--benchmark_repetitions");
-    });
-    if (!chosen) {
-        args.push_back(repetitions.data());
-        args.push_back(interleaved.data());
+    QStringList platforms;
+    for (const QString& a : QCoreApplication::arguments().mid(1)) {
+        if (a.startsWith(QLatin1String("--platforms=")))
+            platforms = a.mid(12).split(QLatin1Char(','), Qt::SkipEmptyParts);
+        else {
+            std::fprintf(stderr, "usage: bench_startup [--pairs=N] [--platforms=xcb,tray,offscreen]\n");
+            return 2;
+        }
     }
-    int count = static_cast<int>(args.size());
-    benchmark::Initialize(&count, args.data());
-    if (benchmark::ReportUnrecognizedArguments(count, args.data()))
-        return 1;
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
+    const bool display = !qEnvironmentVariableIsEmpty("DISPLAY");
+    if (platforms.isEmpty())
+        platforms = display ? QStringList{"xcb", "tray", "offscreen"} : QStringList{"offscreen"};
+    home();
+    std::printf("The program beside the bare window, %d memos, %d pairs in a shuffled order each:\n"
+                "  %-52s %11s   %11s\n",
+                memoCount, pairs, "", "program", "bare window");
+    for (const QString& platform : platforms) {
+        if (platform == QLatin1String("offscreen")) {
+            measure(platform, platform, false, pairs);
+        } else if (!display) {
+            std::printf("  %s: left out, no DISPLAY\n", qPrintable(platform));
+        } else if (platform == QLatin1String("xcb")) {
+            measure(platform, platform, false, pairs);
+        } else if (platform == QLatin1String("tray")) {
+            if (trayAvailable())
+                measure(QStringLiteral("tray (xcb)"), QStringLiteral("xcb"), true, pairs);
+            else
+                std::printf("  tray: left out, no system tray on the display\n");
+        } else {
+            std::fprintf(stderr, "unknown platform %s\n", qPrintable(platform));
+            return 2;
+        }
+    }
     return 0;
 }

@@ -11,6 +11,7 @@
 #include "platform/qt_prompter.h"
 #include "platform/shutdown_signals.h"
 #include "platform/single_instance.h"
+#include "window/first_paint_log.h"
 
 #include <QApplication>
 #include <QLoggingCategory>
@@ -26,20 +27,6 @@
 namespace {
 
 Q_LOGGING_CATEGORY(startupLog, "pirupomemo.startup", QtWarningMsg)
-
-// Says when the window first paints, for the start-up benchmark.
-class FirstPaintLog final : public QObject {
-public:
-    using QObject::QObject;
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (event->type() == QEvent::Paint) {
-            qCInfo(startupLog, "painted");
-            watched->removeEventFilter(this);
-        }
-        return false;
-    }
-};
 
 // Exceptions that reach the event loop end the program after saving.
 class PirupoApplication final : public QApplication {
@@ -142,8 +129,9 @@ int run(PirupoApplication& app, const CommandLineRequest& request)
                                exeFolder + QStringLiteral(PIRUPO_PRINT_MODULE_RELATIVE "/")};
 
     TfrmPirupoMemo window(deps);
+    // For the start-up benchmark.
     if (startupLog().isInfoEnabled())
-        window.installEventFilter(new FirstPaintLog(&window));
+        new FirstPaintLog(&window, startupLog());
     prompter.setOwner(&window);
     window.adoptInstanceGuard(std::move(guard));
     app.onException = [&window] { window.onAppException(); };
