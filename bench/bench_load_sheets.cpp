@@ -20,7 +20,6 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
-#include <QMouseEvent>
 #include <QTimer>
 #include <QToolButton>
 #include <QDir>
@@ -28,6 +27,7 @@
 #include <QPlainTextEdit>
 #include <QSlider>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include "figure_reporter.h"
 
@@ -338,7 +338,7 @@ void pageChangeRatios(int pairs)
     for (int entry = 1; entry <= memos; ++entry)
         texts[static_cast<size_t>(entry)] = cp932::decode(memoText(4096, entry - 1));
     std::printf("\nA page change with its repaint, %d memos of 4 KB, %d interleaved pairs\n"
-                "  %-52s %11s   %11s\n",
+                "  %-60s %11s   %11s\n",
                 memos, pairs, "", "program", "plain floor");
     for (const int sheets : {1, 3}) {
         Stack stack(std::vector<int>(memos, 4096), sheets, false);
@@ -389,37 +389,53 @@ void pageChangeRatios(int pairs)
     }
 }
 
-// Going into a 5 MB memo the way a user does, by clicking the strip of it
-// that peeks in above the current sheet: the event loop's pauses, measured
-// by a 1 ms timer, from the click until the whole memo is on the sheet.
-void heartbeat()
+// Going into a 5 MB memo the way a user does, by a click on its sheet: the
+// event loop's pauses, seen by a 1 ms timer, from the click until the whole
+// memo is on the sheet. With three sheets the memo is on the full sheet
+// below the current one, showing its head; with one sheet it peeks in above
+// the current sheet, and the click there pages to it.
+struct HeartbeatCase {
+    const char* what;
+    int sheets;
+    int position;          // where the click is made
+    const char* clicked;   // the sheet clicked
+    int windowY;           // where on it, in the window
+    const char* filled;    // the sheet that takes the memo whole
+    int positionAfter;
+};
+
+void heartbeat(const HeartbeatCase& c)
 {
     std::vector<int> sizes(10, 4096);
     sizes[4] = 5 << 20;   // entry 5
-    Stack stack(sizes, 1, false);
-    TfrmPirupoMemo& w = stack.window();
-    QString whole;
-    memofile::loadMemo(realFileOps(), stack.memoPath(5), whole);
-    auto* above = w.findChild<QPlainTextEdit*>("memMemoM1");
-    auto* current = w.findChild<QPlainTextEdit*>("memMemo0");
-    std::printf("\nGoing into a 5 MB memo by a click on its sheet (one sheet shown), 1 ms heartbeat\n");
+    std::printf("  %s:\n", c.what);
     constexpr double frame = 16;
+    // A new window each round: one that had the memo whole may keep it so.
     for (int round = 1; round <= 3; ++round) {
-        // Start from the page below it, the memo peeking in above, the slider focused.
+        Stack stack(sizes, c.sheets, false);
+        TfrmPirupoMemo& w = stack.window();
+        QString whole;
+        memofile::loadMemo(realFileOps(), stack.memoPath(5), whole);
+        auto* clicked = w.findChild<QPlainTextEdit*>(c.clicked);
+        auto* filled = w.findChild<QPlainTextEdit*>(c.filled);
         stack.slider()->setFocus();
-        stack.slider()->setValue(6);
+        stack.slider()->setValue(c.position);
+        // Past the change watch's first run, which lists the folder anew.
         QElapsedTimer settle;
         settle.start();
-        while (settle.elapsed() < 500)
+        while (settle.elapsed() < 2500)
             QApplication::processEvents(QEventLoop::AllEvents, 20);
-        const QPoint at = above->viewport()->mapFrom(&w, QPoint(memoLeft + 60, 14));
-        if (!above->isVisible() || !above->viewport()->rect().contains(at)) {
-            std::printf("  the sheet above is not where a click can reach it\n");
+        const QPoint at = clicked->viewport()->mapFrom(&w, QPoint(memoLeft + 60, c.windowY));
+        if (!clicked->isVisible() || !clicked->viewport()->rect().contains(at)) {
+            std::printf("    the sheet to click is not where a click can reach it\n");
             return;
         }
-        double longest = 0;
+        if (filled->document()->characterCount() > whole.size()) {
+            std::printf("    the memo is whole on its sheet before the click\n");
+            return;
+        }
+        double longest = 0, wholeAt = 0;
         int over = 0, beats = 0;
-        bool done = false;
         QElapsedTimer clock;
         qint64 last = 0;
         QEventLoop loop;
@@ -434,34 +450,48 @@ void heartbeat()
             longest = std::max(longest, gap);
             if (gap > frame)
                 ++over;
-            done = w.position() == 5 && current->document()->characterCount() > whole.size();
+            const bool done = w.position() == c.positionAfter &&
+                              filled->document()->characterCount() > whole.size();
+            if (done)
+                wholeAt = double(now) / 1e6;
             if (done || now > 30'000'000'000LL)
                 loop.quit();
         });
-        const QPointF local(at), global(above->viewport()->mapToGlobal(at));
-        QCoreApplication::postEvent(above->viewport(),
-                                    new QMouseEvent(QEvent::MouseButtonPress, local, global,
-                                                    Qt::LeftButton, Qt::LeftButton, Qt::NoModifier));
-        QCoreApplication::postEvent(above->viewport(),
-                                    new QMouseEvent(QEvent::MouseButtonRelease, local, global,
-                                                    Qt::LeftButton, Qt::NoButton, Qt::NoModifier));
+        // The click is delivered as the window system's would be, from the event loop.
+        QMetaObject::invokeMethod(
+            &loop,
+            [viewport = clicked->viewport(), at] {
+                QTest::mousePress(viewport, Qt::LeftButton, Qt::NoModifier, at);
+                QTest::mouseRelease(viewport, Qt::LeftButton, Qt::NoModifier, at);
+            },
+            Qt::QueuedConnection);
         clock.start();
         beat.start();
         loop.exec();
         beat.stop();
-        const double total = double(clock.nsecsElapsed()) / 1e6;
-        if (!done) {
-            std::printf("  round %d: the memo was not whole on the sheet after %.0f ms "
-                        "(%d of %lld characters, page %d)\n",
-                        round, total, current->document()->characterCount() - 1,
+        if (wholeAt == 0) {
+            std::printf("    round %d: not whole after %.0f ms (%d of %lld characters, page %d)\n",
+                        round, double(clock.nsecsElapsed()) / 1e6,
+                        filled->document()->characterCount() - 1,
                         static_cast<long long>(whole.size()), w.position());
             continue;
         }
-        std::printf("  round %d: longest gap %6.1f ms, %3d gaps over %.0f ms, %4d beats, "
+        std::printf("    round %d: longest gap %6.1f ms, %3d gaps over %.0f ms, %4d beats, "
                     "whole after %6.1f ms\n",
-                    round, longest, over, frame, beats, total);
+                    round, longest, over, frame, beats, wholeAt);
         std::fflush(stdout);
     }
+}
+
+void heartbeats()
+{
+    std::printf("\nGoing into a 5 MB memo by a click on its sheet, 1 ms heartbeat\n");
+    // With three sheets the sheet below the current one spans window rows 302 to 415.
+    heartbeat({"3 sheets, a click into the sheet below the current one", 3, 4, "memMemoP1", 320,
+               "memMemoP1", 4});
+    // With one sheet the memo above peeks in on window rows 0 to 28.
+    heartbeat({"1 sheet, a click on the strip above the current sheet (pages there)", 1, 6,
+               "memMemoM1", 14, "memMemo0", 5});
 }
 
 } // namespace
@@ -481,7 +511,7 @@ int main(int argc, char** argv)
     benchmark::Shutdown();
     if (pairs > 0) {
         pageChangeRatios(pairs);
-        heartbeat();
+        heartbeats();
     }
     return 0;
 }

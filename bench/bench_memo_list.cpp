@@ -22,7 +22,7 @@
 //   Sort*Ties          sorting 3000 entries whose keys repeat a lot.
 // After the table, the ratio lines: start-up's listing and one watch tick,
 // each beside the bare listing, measured in interleaved pairs (thread CPU
-// time; --pairs=N, 30 by default, 0 for none).
+// time and wall time; --pairs=N, 30 by default, 0 for none).
 
 #include "memo_folder_generator.h"
 #include "store/change_watch.h"
@@ -48,6 +48,7 @@
 #include <memory>
 #include <random>
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -407,16 +408,36 @@ double threadCpuMs()
     return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
 }
 
-// Thread CPU time of one run of `f`, in milliseconds: the mean of a few, so
-// that one figure is well above the clock's resolution.
+// One run of `f`, in milliseconds: the mean of a few, so that one figure is
+// well above the clocks' resolution. Thread CPU time is the figure; the wall
+// time goes to `wall`.
 template <typename F>
-double perRun(F&& f)
+double perRun(std::vector<double>& wall, F&& f)
 {
     constexpr int runs = 5;
+    const auto clock = std::chrono::steady_clock::now();
     const double start = threadCpuMs();
     for (int i = 0; i < runs; ++i)
         f();
-    return (threadCpuMs() - start) / runs;
+    const double cpu = (threadCpuMs() - start) / runs;
+    wall.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - clock)
+                       .count() / runs);
+    return cpu;
+}
+
+// `ours` beside the bare listing: a line of thread CPU time and one of wall time.
+template <typename F>
+void pairedRatio(const std::string& what, int pairs, const QByteArray& bareFolder, F&& ours)
+{
+    std::vector<double> ourWall, bareWall;
+    const benchsupport::Samples cpu = benchsupport::runPairs(
+        pairs, [&] { return perRun(ourWall, ours); },
+        [&] {
+            return perRun(bareWall,
+                          [&] { benchmark::DoNotOptimize(bareListing(bareFolder).size()); });
+        });
+    benchsupport::printRatio(what + ", CPU", benchsupport::compare(cpu), "ms", 3);
+    benchsupport::printRatio(what + ", wall", benchsupport::compare({ourWall, bareWall}), "ms", 3);
 }
 
 void pairedRatios(int pairs)
@@ -429,27 +450,13 @@ void pairedRatios(int pairs)
         std::printf("the folder looks changed to the watch: no ratio lines\n");
         return;
     }
-    const auto bare = [&] {
-        return perRun([&] { benchmark::DoNotOptimize(bareListing(bareFolder).size()); });
-    };
-    std::printf("\nThe issue's rows: %d interleaved pairs, thread CPU time per run\n"
-                "  %-52s %11s   %11s\n",
+    std::printf("\nThe program beside the bare listing, %d interleaved pairs, per run\n"
+                "  %-60s %11s   %11s\n",
                 pairs, "", "program", "bare listing");
-    benchsupport::printRatio(
-        "scan + sort of 3000, a new list as start-up makes it",
-        benchsupport::compare(benchsupport::runPairs(
-            pairs,
-            [&] {
-                return perRun(
-                    [&] { benchmark::DoNotOptimize(startupListing(folder, indexFile).pageCount); });
-            },
-            bare)),
-        "ms", 3);
-    benchsupport::printRatio(
-        "one watch tick, 3000 memos",
-        benchsupport::compare(benchsupport::runPairs(
-            pairs, [&] { return perRun([&] { benchmark::DoNotOptimize(ticker.tick()); }); }, bare)),
-        "ms", 3);
+    pairedRatio("scan + sort of 3000, a new list as start-up makes it", pairs, bareFolder,
+                [&] { benchmark::DoNotOptimize(startupListing(folder, indexFile).pageCount); });
+    pairedRatio("one watch tick, 3000 memos", pairs, bareFolder,
+                [&] { benchmark::DoNotOptimize(ticker.tick()); });
 }
 
 } // namespace

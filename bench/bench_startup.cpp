@@ -199,7 +199,7 @@ int main(int argc, char** argv)
         platforms = display ? QStringList{"xcb", "tray", "offscreen"} : QStringList{"offscreen"};
     home();
     std::printf("The program beside the bare window, %d memos, %d pairs in a shuffled order each:\n"
-                "  %-52s %11s   %11s\n",
+                "  %-60s %11s   %11s\n",
                 memoCount, pairs, "", "program", "bare window");
     for (const QString& platform : platforms) {
         if (platform == QLatin1String("offscreen")) {

@@ -98,7 +98,7 @@ inline Samples runPairs(int pairs, const std::function<double()>& ours,
 
 // One ratio line: what, both medians, the ratio and its interval.
 inline void printRatio(const std::string& what, const Ratio& r, const char* unit, int decimals,
-                       int width = 52)
+                       int width = 60)
 {
     if (r.pairs == 0) {
         std::printf("  %-*s  (no figures)\n", width, what.c_str());
