@@ -4,7 +4,8 @@
 //     one-page step (the next and previous buttons) and a jump (the slider),
 //     each beside the plain floor: five plain QPlainTextEdits at the same
 //     places in the same font, given the same texts and repainted the same
-//     way; interleaved pairs (--pairs=N, 60 by default, 0 for none);
+//     way; interleaved pairs, wall and thread CPU time (--pairs=N, 60 by
+//     default, 0 for none);
 //   - the heartbeat while going into a 5 MB memo: a click on its sheet, and
 //     the event loop's longest pause until the memo is whole on the sheet.
 #include "window/Pmmain.h"
@@ -35,6 +36,7 @@
 
 #include <algorithm>
 #include <array>
+#include <ctime>
 #include <functional>
 #include <cstdio>
 #include <map>
@@ -322,12 +324,23 @@ private:
     const std::vector<QString>& texts_;
 };
 
-double wallMs(const std::function<void()>& f)
+double threadCpuMs()
 {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+
+// The wall time of `f` in milliseconds; its thread CPU time goes to `cpu`.
+double wallMs(std::vector<double>& cpu, const std::function<void()>& f)
+{
+    const double start = threadCpuMs();
     QElapsedTimer clock;
     clock.start();
     f();
-    return double(clock.nsecsElapsed()) / 1e6;
+    const double wall = double(clock.nsecsElapsed()) / 1e6;
+    cpu.push_back(threadCpuMs() - start);
+    return wall;
 }
 
 // Page changes between 4 KB memos, repaint included, beside the plain floor.
@@ -363,8 +376,9 @@ void pageChangeRatios(int pairs)
             floor.show(c.from);
             QApplication::processEvents();
             int ours = c.to, plain = c.to;
+            std::vector<double> ourCpu, plainCpu;
             const auto runOurs = [&] {
-                const double ms = wallMs([&] {
+                const double ms = wallMs(ourCpu, [&] {
                     c.go(ours);
                     w.repaint();
                 });
@@ -374,17 +388,23 @@ void pageChangeRatios(int pairs)
                 return ms;
             };
             const auto runPlain = [&] {
-                const double ms = wallMs([&] { floor.show(plain); });
+                const double ms = wallMs(plainCpu, [&] { floor.show(plain); });
                 plain = plain == c.to ? c.from : c.to;
                 return ms;
             };
             benchsupport::runPairs(std::max(4, pairs / 10), runOurs, runPlain, 7);   // warm-up
+            ourCpu.clear();
+            plainCpu.clear();
             const benchsupport::Samples samples = benchsupport::runPairs(pairs, runOurs, runPlain);
             if (samples.ours.size() < static_cast<size_t>(pairs))
                 std::printf("  (the program did not reach page %d)\n", ours);
-            benchsupport::printRatio(std::string(c.what) + ", " + std::to_string(sheets) +
-                                         (sheets == 1 ? " sheet" : " sheets"),
-                                     benchsupport::compare(samples), "ms", 2);
+            ourCpu.resize(samples.ours.size());
+            plainCpu.resize(samples.baseline.size());
+            const std::string what = std::string(c.what) + ", " + std::to_string(sheets) +
+                                     (sheets == 1 ? " sheet" : " sheets");
+            benchsupport::printRatio(what + ", wall", benchsupport::compare(samples), "ms", 2);
+            benchsupport::printRatio(what + ", CPU", benchsupport::compare({ourCpu, plainCpu}),
+                                     "ms", 2);
         }
     }
 }
