@@ -17,6 +17,7 @@ LoadChoice chooseLoad(bool lookOnly, bool focused, qint64 size)
         return c;
     c.whole = size <= editableMemoBytes && (focused || size <= wholeMemoBytes);
     c.tooLarge = focused && size > editableMemoBytes;
+    c.headFirst = c.whole && size > wholeMemoBytes;
     return c;
 }
 

@@ -25,6 +25,8 @@ bool lookOnly(int offset, int sheetCount);
 struct LoadChoice {
     bool whole = false;      // the memo whole, else its head (peekSheetBytes)
     bool tooLarge = false;   // the user is on a memo that stays a read-only head
+    // The memo comes whole, but read off the window's thread: its head shows first.
+    bool headFirst = false;
 };
 // `focused`: the user is on this sheet, so a memo up to the editable limit comes whole.
 LoadChoice chooseLoad(bool lookOnly, bool focused, qint64 size);

@@ -237,6 +237,7 @@ void SheetColumn::load(int pageCount, int position)
     rescuedCopies_.forgetAll();
     QStringList unreadable, atRisk;
     QString tooLarge;
+    std::optional<int> headFirst;
     {
         // Text changes while the sheets fill are not edits.
         const interaction::InteractionState::Scope loading(state_.interaction, Step::Loading);
@@ -269,7 +270,9 @@ void SheetColumn::load(int pageCount, int position)
             bool unchanged = true;
             // Only a sheet that can be edited needs to know whether saving keeps its bytes.
             bool* keeps = editable ? &unchanged : nullptr;
-            const bool ok = choice.whole
+            if (choice.headFirst)
+                headFirst = k;
+            const bool ok = choice.whole && !choice.headFirst
                                 ? memofile::loadMemo(ops, entry.path, text, keeps)
                                 : memofile::loadMemoBeginning(ops, entry.path,
                                                               sheetrules::peekSheetBytes, text,
@@ -320,6 +323,8 @@ void SheetColumn::load(int pageCount, int position)
         questions_.ask(Prompt::MemoBytesAtRisk, {atRisk.join(QStringLiteral("\r\n"))});
     if (!tooLarge.isEmpty())
         sayTooLarge(tooLarge);
+    if (headFirst && stack.partial(*headFirst))
+        loadWholeMemo(*headFirst);
 }
 
 void SheetColumn::handOverDocuments(const std::array<std::optional<QString>, slotCount>& texts)

@@ -602,8 +602,11 @@ TEST_F(Sheets, PeekSheetsHoldOnlyTheBeginningOfAHugeMemoAndCannotBeEdited)
     EXPECT_LT(peek->toPlainText().size(), 70 * 1024);
     EXPECT_TRUE(peek->isReadOnly());
     // As the centre sheet it is whole and editable, and saving keeps every byte.
+    // It is read in the background and goes in behind its head.
     control<QSlider>("barPosi")->setValue(1);
-    EXPECT_EQ(sheet("memMemo0")->toPlainText().size(), cp932::decode(big).size() - big.count('\r'));
+    const qsizetype whole = cp932::decode(big).size() - big.count('\r');
+    EXPECT_LT(sheet("memMemo0")->toPlainText().size(), whole);   // the page change did not wait
+    EXPECT_TRUE(QTest::qWaitFor([&] { return sheet("memMemo0")->toPlainText().size() == whole; }, 10000));
     EXPECT_FALSE(sheet("memMemo0")->isReadOnly());
 }
 

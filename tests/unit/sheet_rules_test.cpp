@@ -13,6 +13,7 @@ struct LoadCase {
     qint64 size;
     bool whole;
     bool tooLarge;
+    bool headFirst = false;
 };
 
 class LoadTable : public ::testing::TestWithParam<LoadCase> {};
@@ -23,6 +24,7 @@ TEST_P(LoadTable, TakesAsMuchAsTheSheetNeeds)
     const LoadChoice got = chooseLoad(c.lookOnly, c.focused, c.size);
     EXPECT_EQ(got.whole, c.whole);
     EXPECT_EQ(got.tooLarge, c.tooLarge);
+    EXPECT_EQ(got.headFirst, c.headFirst);
 }
 
 const LoadCase loadCases[] = {
@@ -30,7 +32,8 @@ const LoadCase loadCases[] = {
     {"PeekFocusedHuge", true, true, editableMemoBytes + 1, false, false},
     {"SmallUnfocused", false, false, wholeMemoBytes, true, false},
     {"LargeUnfocusedShowsHead", false, false, wholeMemoBytes + 1, false, false},
-    {"LargeFocusedWhole", false, true, editableMemoBytes, true, false},
+    {"LargeFocusedWhole", false, true, editableMemoBytes, true, false, true},
+    {"SmallFocusedWholeAtOnce", false, true, wholeMemoBytes, true, false, false},
     {"HugeFocusedStaysHead", false, true, editableMemoBytes + 1, false, true},
     {"HugeUnfocusedSaysNothing", false, false, editableMemoBytes + 1, false, false},
 };
