@@ -43,6 +43,20 @@
 #include <string>
 #include <memory>
 
+using app::InfoRecord;
+using app::prepareAppFolders;
+using app::saveSettingsFile;
+using platform::Answer;
+using platform::PlatformServices;
+using platform::Prompt;
+using platform::PromptText;
+using platform::Prompter;
+using platform::SystemClock;
+using platform::makePlatformServices;
+using platform::realFileOps;
+using window::MainWindowDeps;
+using window::TfrmPirupoMemo;
+
 namespace {
 
 class QuietPrompter final : public Prompter {

@@ -53,6 +53,17 @@
 #include <string>
 #include <vector>
 
+using changewatch::MemoFolderCheck;
+using filetimes::LocalFileTime;
+using platform::Answer;
+using platform::Prompt;
+using store::MemoEntry;
+using store::MemoList;
+using store::exchangeSortOrder;
+using store::scanMemoFolder;
+using store::settleCreationTimes;
+using store::sortMemoList;
+
 namespace {
 
 using benchsupport::generatedMemoFolder;

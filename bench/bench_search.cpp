@@ -50,6 +50,12 @@
 #include <string>
 #include <vector>
 
+using platform::RegularFileReader;
+using store::MemoList;
+using store::scanMemoFolder;
+using store::sortMemoList;
+
+
 extern char** environ;
 
 namespace {

@@ -25,6 +25,9 @@
 
 #include <cstdio>
 
+using app::InfoRecord;
+using app::saveSettingsFile;
+
 namespace {
 
 constexpr int memoCount = 3000;

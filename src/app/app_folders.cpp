@@ -8,6 +8,16 @@
 #include <QFile>
 #include <QFileInfo>
 
+using platform::AppFolders;
+using platform::FileOpError;
+using platform::FileOps;
+using platform::PlatformServices;
+using platform::folderLayout;
+using platform::makeFolders;
+using platform::readWholeFile;
+
+namespace app {
+
 AppFolders prepareAppFolders(const PlatformServices& platform, const QString& exeFolder,
                              FileOps& ops)
 {
@@ -54,3 +64,5 @@ void copyFolderFiles(const QString& source, const QString& target, FileOps& ops)
     if (copied)
         ops.syncFolder(target);
 }
+
+} // namespace app

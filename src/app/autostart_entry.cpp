@@ -9,6 +9,13 @@
 #include <QSaveFile>
 #include <QStandardPaths>
 
+using platform::FileOpError;
+using platform::makeFolders;
+using platform::realFileOps;
+
+
+namespace app {
+
 namespace {
 
 // Seconds after log-on, so the panel's tray is up before the program asks for it.
@@ -157,3 +164,5 @@ bool followLogOnStart(bool shown, bool wanted)
         return wanted;
     return followLogOnChoice(shown, wanted, path, QCoreApplication::applicationFilePath());
 }
+
+} // namespace app

@@ -2,6 +2,8 @@
 #include <QByteArray>
 #include <QString>
 
+namespace app {
+
 // The per-user log-on entry (XDG autostart). The desktop's own startup
 // settings switch it too: they turn it off with "Hidden=true" (or GNOME's
 // "X-GNOME-Autostart-enabled=false") or delete it. So the entry is what the
@@ -43,3 +45,5 @@ bool syncLogOnStart(bool wanted);
 bool logOnStartShown(bool stored);
 // followLogOnChoice() for the running program and the current user.
 bool followLogOnStart(bool shown, bool wanted);
+
+} // namespace app

@@ -1,5 +1,7 @@
 #include "app/close_decision.h"
 
+namespace app {
+
 CloseAction decideClose(const CloseState& s)
 {
     const bool mustEnd = s.shuttingDown || s.exitRequested || !s.settingsSaved;
@@ -9,3 +11,5 @@ CloseAction decideClose(const CloseState& s)
         return CloseAction::KeepOpen;
     return CloseAction::Quit;
 }
+
+} // namespace app

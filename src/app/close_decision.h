@@ -1,6 +1,8 @@
 #pragma once
 // What a close request of the main window comes to.
 
+namespace app {
+
 enum class CloseAction {
     HideInTray,   // the program stays resident
     KeepOpen,     // an edited sheet could not be written: its text exists only there
@@ -17,3 +19,5 @@ struct CloseState {
 };
 
 CloseAction decideClose(const CloseState& s);
+
+} // namespace app

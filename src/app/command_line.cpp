@@ -6,6 +6,8 @@
 #  define PIRUPOMEMO_VERSION "0"
 #endif
 
+namespace app {
+
 QString versionLine()
 {
     return QStringLiteral("pirupomemo " PIRUPOMEMO_VERSION "\n");
@@ -89,3 +91,5 @@ CommandLineRequest parseCommandLine(const QStringList& arguments)
     }
     return request;
 }
+
+} // namespace app

@@ -2,6 +2,8 @@
 #include <QString>
 #include <QStringList>
 
+namespace app {
+
 // What the command line asks for before any window or instance check.
 struct CommandLineRequest {
     enum class Action { Run, PrintAndExit, Refuse };
@@ -20,3 +22,5 @@ CommandLineRequest parseCommandLine(const QStringList& arguments);
 
 // "pirupomemo 3.22".
 QString versionLine();
+
+} // namespace app

@@ -1,5 +1,7 @@
 #include "app/font_families.h"
 
+namespace app {
+
 QStringList installedFamilies(const QStringList& wanted, const QStringList& installed)
 {
     QStringList found;
@@ -9,3 +11,5 @@ QStringList installedFamilies(const QStringList& wanted, const QStringList& inst
     }
     return found.isEmpty() ? wanted : found;
 }
+
+} // namespace app

@@ -11,6 +11,12 @@
 #include <algorithm>
 #include <cstring>
 
+using platform::FileOpError;
+using platform::FileOps;
+using platform::openRegularFile;
+
+namespace app {
+
 namespace {
 
 constexpr char productName[] = "ぴるぽメモ Ⅲ";
@@ -239,3 +245,5 @@ SettingsFileResult saveSettingsFile(const QString& settingsFile, const InfoRecor
     ops.syncFolder(QFileInfo(settingsFile).absolutePath());
     return SettingsFileResult::Ok;
 }
+
+} // namespace app

@@ -7,6 +7,8 @@
 #include <array>
 #include <cstdint>
 
+namespace app {
+
 inline constexpr std::array<int, 10> FontSizeList{6, 8, 9, 10, 11, 12, 14, 16, 18, 20};
 inline constexpr const char* versionText = "3.22";
 
@@ -106,9 +108,12 @@ enum class SettingsFileResult { Ok, Created, Upgraded, ReadFailed, WriteFailed }
 // Upgraded say what happened; ReadFailed when the file exists but cannot be
 // read; WriteFailed when creating or rewriting it failed.
 SettingsFileResult loadSettingsFile(const QString& settingsFile, const QString& defaultMemoFolder,
-                                    InfoRecord& record, FileOps& ops = realFileOps());
+                                    InfoRecord& record,
+                                    platform::FileOps& ops = platform::realFileOps());
 // Writes the whole image, replacing the file in one step: a failed or
 // interrupted save leaves the previous file as it was.
 // Every byte goes through `ops`, like every other write of the program.
 SettingsFileResult saveSettingsFile(const QString& settingsFile, const InfoRecord& record,
-                                    FileOps& ops = realFileOps());
+                                    platform::FileOps& ops = platform::realFileOps());
+
+} // namespace app

@@ -1,5 +1,7 @@
 #include "app/launch_decision.h"
 
+namespace app {
+
 bool isManualStart(const QStringList& arguments)
 {
     return !(arguments.size() > 1 && arguments.at(1) == QLatin1String("startup"));
@@ -14,3 +16,5 @@ LaunchAction decideLaunch(bool manualStart, bool autoStart, bool trayResident, b
     }
     return trayResident && trayAvailable ? LaunchAction::ShowWithTray : LaunchAction::Show;
 }
+
+} // namespace app

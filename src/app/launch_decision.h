@@ -1,6 +1,8 @@
 #pragma once
 #include <QStringList>
 
+namespace app {
+
 // True unless the first argument is exactly "startup" (a log-on launch).
 bool isManualStart(const QStringList& arguments);
 
@@ -14,3 +16,5 @@ enum class LaunchAction {
 // With no system tray to be had, nothing may stay hidden where nobody can reach
 // it: a tray launch shows its window instead.
 LaunchAction decideLaunch(bool manualStart, bool autoStart, bool trayResident, bool trayAvailable);
+
+} // namespace app

@@ -1,5 +1,12 @@
 #include "app/messages.h"
 
+using platform::Buttons;
+using platform::Icon;
+using platform::Prompt;
+using platform::PromptText;
+
+namespace app {
+
 namespace {
 
 struct Message {
@@ -115,3 +122,5 @@ PromptText lowerSheetVariant(PromptText text)
     text.caption = QStringLiteral("Pirupo Memo");
     return text;
 }
+
+} // namespace app

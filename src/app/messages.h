@@ -9,18 +9,20 @@
 
 #include <utility>
 
+namespace app {
+
 // `args` fill %1, %2, ... of the text in order.
-PromptText messageFor(Prompt id, const QStringList& args = {});
+platform::PromptText messageFor(platform::Prompt id, const QStringList& args = {});
 
 // The caption a new-memo refusal takes when the lower sheet (P1) was typed on.
-PromptText lowerSheetVariant(PromptText text);
+platform::PromptText lowerSheetVariant(platform::PromptText text);
 
 // Reports about one file are made once a session, however often paging
 // brings that file back.
 class SaidOncePerFile {
 public:
     // True the first time for this report and path.
-    bool first(Prompt id, const QString& path)
+    bool first(platform::Prompt id, const QString& path)
     {
         const auto key = std::make_pair(static_cast<int>(id), path);
         if (said_.contains(key))
@@ -32,3 +34,5 @@ public:
 private:
     QSet<std::pair<int, QString>> said_;
 };
+
+} // namespace app

@@ -4,6 +4,8 @@
 #include <QLibraryInfo>
 #include <QTranslator>
 
+namespace app {
+
 bool installQtJapanese(QCoreApplication& app)
 {
     auto* translator = new QTranslator(&app);
@@ -14,3 +16,5 @@ bool installQtJapanese(QCoreApplication& app)
     }
     return QCoreApplication::installTranslator(translator);
 }
+
+} // namespace app

@@ -4,5 +4,9 @@
 
 class QCoreApplication;
 
+namespace app {
+
 // Installs Qt's Japanese translation into `app`; false when it cannot be found.
 bool installQtJapanese(QCoreApplication& app);
+
+} // namespace app

@@ -7,6 +7,8 @@
 #  define PIRUPO_SAMPLE_MEMO_RELATIVE "../share/pirupomemo/memo"
 #endif
 
+namespace app {
+
 QString sampleMemoFolder(const QString& exeFolder)
 {
     const QString beside = exeFolder + QStringLiteral("memo/");
@@ -14,3 +16,5 @@ QString sampleMemoFolder(const QString& exeFolder)
         return beside;
     return QDir::cleanPath(exeFolder + QStringLiteral(PIRUPO_SAMPLE_MEMO_RELATIVE)) + QLatin1Char('/');
 }
+
+} // namespace app

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+namespace app {
+
 void settingsToPanelState(const Settings& settings, SettingsPanelState& panel)
 {
     if (settings.sheetCount >= 1 && settings.sheetCount <= 3)
@@ -55,3 +57,5 @@ Settings settingsFromPanel(const SettingsPanelState& panel, const Settings& curr
     s.autoStart = panel.autorun;
     return s;
 }
+
+} // namespace app

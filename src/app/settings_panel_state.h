@@ -6,6 +6,8 @@
 
 #include <QString>
 
+namespace app {
+
 struct SettingsPanelState {
     int sheetRadio = 1;        // 1..3 for rdoNum1..3; 0 when none is checked
     bool sortByCreation = true; // rdoCreate checked (else rdoUpdate)
@@ -32,3 +34,5 @@ int fontIndexForSize(int points);
 
 // The folder a panel selection stands for: the selection plus the separator.
 QString panelFolderCandidate(const SettingsPanelState& panel);
+
+} // namespace app

@@ -1,5 +1,7 @@
 #include "app/window_options.h"
 
+namespace app {
+
 bool canKeepOnTop(const QString& platformName)
 {
     // "wayland", "wayland-egl", "wayland-brcm" ...
@@ -15,3 +17,5 @@ QString trayUnavailableHint()
 {
     return QStringLiteral("タスクトレイ（通知領域）がないため使えません");
 }
+
+} // namespace app

@@ -4,6 +4,8 @@
 
 #include <QString>
 
+namespace app {
+
 // Whether a window can ask to stay above the others: Wayland has no such
 // request for ordinary windows (the compositor alone decides the stacking).
 bool canKeepOnTop(const QString& platformName);
@@ -11,3 +13,5 @@ bool canKeepOnTop(const QString& platformName);
 // The hints of the disabled boxes.
 QString topmostUnavailableHint();
 QString trayUnavailableHint();
+
+} // namespace app

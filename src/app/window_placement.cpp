@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdint>
 
+namespace app {
+
 namespace {
 
 // Saved values are any 32-bit numbers, so the arithmetic is done in 64 bits.
@@ -53,3 +55,5 @@ WindowRect keepOnScreen(const WindowRect& saved, const QList<QRect>& availableAr
     placed.height = static_cast<std::int32_t>(y.length);
     return placed;
 }
+
+} // namespace app

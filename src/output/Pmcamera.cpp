@@ -15,6 +15,12 @@
 
 #include <algorithm>
 
+using platform::assumedFrameExtraHeight;
+using platform::assumedFrameExtraWidth;
+using platform::setAccessibleRole;
+
+namespace output {
+
 namespace {
 
 const QColor lightBackground(238, 238, 238);
@@ -302,3 +308,5 @@ void TfrmCamera::resizeEvent(QResizeEvent* event)
         a.widget->setGeometry(r);
     }
 }
+
+} // namespace output

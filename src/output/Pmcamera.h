@@ -13,6 +13,8 @@ class QPlainTextEdit;
 class QPushButton;
 class QSlider;
 
+namespace output {
+
 // A filled rectangle (background, corner mark) that hands mouse-ups to the window.
 class CameraShape final : public QWidget {
     Q_OBJECT
@@ -106,3 +108,5 @@ private:
     QSlider* barFontSize_ = nullptr;
     QPushButton* cmdCameraClose_ = nullptr;
 };
+
+} // namespace output

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+namespace output {
+
 QRect fitWindowInArea(const QRect& outer, const QRect& area, bool centre)
 {
     if (area.isEmpty())
@@ -16,3 +18,5 @@ QRect fitWindowInArea(const QRect& outer, const QRect& area, bool centre)
     r.moveTop(std::clamp(r.top(), area.top(), area.bottom() - r.height() + 1));
     return r;
 }
+
+} // namespace output

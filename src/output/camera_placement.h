@@ -6,8 +6,12 @@
 
 #include <QRect>
 
+namespace output {
+
 // The window's outer rectangle within `area` (a screen's work area): no
 // larger than the area, and moved only as far as needed to lie inside it.
 // With `centre`, it is centred in the area instead (the first showing).
 // An empty area leaves the rectangle as it is.
 QRect fitWindowInArea(const QRect& outer, const QRect& area, bool centre);
+
+} // namespace output

@@ -6,6 +6,8 @@
 #include <QTextDocument>
 #include <QTextLayout>
 
+namespace output {
+
 namespace {
 
 QString withoutSeparators(QString piece)
@@ -42,3 +44,5 @@ QStringList displayedLines(const QPlainTextEdit& edit)
         lines.removeLast();
     return lines;
 }
+
+} // namespace output

@@ -3,6 +3,8 @@
 #include <QFileInfo>
 #include <QLibrary>
 
+namespace output {
+
 QString printModuleFileName()
 {
     return QStringLiteral("pirupomemo-print.so");
@@ -27,3 +29,5 @@ const PrintFunctions* loadPrintModule(const QStringList& folders, QString* error
         *error = reason;
     return nullptr;
 }
+
+} // namespace output

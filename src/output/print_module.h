@@ -8,6 +8,8 @@
 
 class QWidget;
 
+namespace output {
+
 struct PrintFunctions {
     // False when no printer is installed.
     bool (*hasPrinter)();
@@ -26,3 +28,5 @@ using PrintFunctionsEntry = const PrintFunctions* (*)();
 // The module from the first of `folders` (each ending with '/') that holds
 // it, kept loaded from then on; null, with the reason in `error`, when none can be.
 const PrintFunctions* loadPrintModule(const QStringList& folders, QString* error);
+
+} // namespace output

@@ -2,6 +2,11 @@
 #include "output/print_module.h"
 #include "output/print_sheet.h"
 
+using output::PrintFunctions;
+using output::hasDefaultPrinter;
+using output::hasPrinter;
+using output::printWithDialog;
+
 namespace {
 
 bool printModally(QWidget* parent, const QStringList& lines, const QFont& face, int points)

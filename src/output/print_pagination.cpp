@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+namespace output {
+
 QString lineHeightSample()
 {
     return QStringLiteral("W");
@@ -30,3 +32,5 @@ int printFontPixelSize(int points, int dotsPerInch)
     const long long rounded = scaled >= 0 ? (scaled + 36) / 72 : (scaled - 36) / 72;
     return static_cast<int>(std::clamp<long long>(rounded, 1, 1 << 20));
 }
+
+} // namespace output

@@ -5,6 +5,8 @@
 #include <QString>
 #include <vector>
 
+namespace output {
+
 // Measures text on the printing surface, in device pixels.
 class TextMeasure {
 public:
@@ -39,3 +41,5 @@ PrintPlan paginatePrint(int lineCount, int printableHeight, const TextMeasure& m
 // The pixel size of a font of `points` on a surface of `dotsPerInch`, rounded to
 // the nearest pixel (halves up); never below 1.
 int printFontPixelSize(int points, int dotsPerInch);
+
+} // namespace output

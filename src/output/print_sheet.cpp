@@ -10,6 +10,8 @@
 #include <QPrinter>
 #include <QPrinterInfo>
 
+namespace output {
+
 namespace {
 
 class PainterMeasure final : public TextMeasure {
@@ -109,3 +111,5 @@ bool printWithDialog(QWidget* parent, const QStringList& lines, const QFont& fac
         return false;
     return printLines(printer, lines, face, points);
 }
+
+} // namespace output

@@ -10,6 +10,8 @@ class QPrintDialog;
 class QPrinter;
 class QWidget;
 
+namespace output {
+
 // The name the printer queue lists the job under.
 QString printJobTitle();
 
@@ -64,3 +66,5 @@ bool printLines(QPrinter& printer, const QStringList& lines, const QFont& face, 
 using PrintDialogRunner = std::function<bool(QPrintDialog&)>;
 bool printWithDialog(QWidget* parent, const QStringList& lines, const QFont& face, int points,
                      const PrintDialogRunner& ask = {});
+
+} // namespace output

@@ -1,5 +1,9 @@
 #include "output/print_start.h"
 
+using platform::Prompt;
+
+namespace output {
+
 PrintStart printStart(bool printerInstalled, bool defaultPrinterSet)
 {
     if (!printerInstalled)
@@ -8,3 +12,5 @@ PrintStart printStart(bool printerInstalled, bool defaultPrinterSet)
         return {Prompt::NoDefaultPrinter, true};
     return {std::nullopt, true};
 }
+
+} // namespace output

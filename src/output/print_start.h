@@ -6,11 +6,15 @@
 
 #include <optional>
 
+namespace output {
+
 struct PrintStart {
-    std::optional<Prompt> message; // shown first, when set
+    std::optional<platform::Prompt> message; // shown first, when set
     bool openDialog = false;       // then the print dialog
 };
 
 // No printer: say so and stop. Printers but no default one: warn, then open
 // the dialog, where the user picks one. Otherwise straight to the dialog.
 PrintStart printStart(bool printerInstalled, bool defaultPrinterSet);
+
+} // namespace output

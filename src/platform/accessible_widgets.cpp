@@ -10,6 +10,8 @@
 #include <QMainWindow>
 #include <QMouseEvent>
 
+namespace platform {
+
 namespace {
 
 const char* const roleProperty = "pirupoAccessibleRole";
@@ -151,3 +153,5 @@ void makePressable(QLabel* label)
     label->setFocusPolicy(Qt::TabFocus);
     label->installEventFilter(new PressableKeys(label));
 }
+
+} // namespace platform

@@ -9,6 +9,8 @@
 class QLabel;
 class QWidget;
 
+namespace platform {
+
 // Once, right after the application object is made (interfaces already
 // handed out keep their old kind).
 void installAccessibleWidgets();
@@ -22,3 +24,5 @@ void setAccessibleRole(QWidget* widget, QAccessible::Role role);
 // named by its text with a press action. A click is a left press and release
 // in its middle, so whatever reacts to the mouse reacts to these too.
 void makePressable(QLabel* label);
+
+} // namespace platform

@@ -1,6 +1,8 @@
 #pragma once
 #include <QDateTime>
 
+namespace platform {
+
 // The local wall clock, passed in so tests can name new memos deterministically.
 class Clock {
 public:
@@ -12,3 +14,5 @@ class SystemClock final : public Clock {
 public:
     QDateTime nowLocal() const override { return QDateTime::currentDateTime(); }
 };
+
+} // namespace platform

@@ -7,6 +7,8 @@
 #include <QFileInfo>
 #include <QStringList>
 
+namespace platform {
+
 QString describe(FileOpError e)
 {
     switch (e) {
@@ -81,3 +83,5 @@ FileOpError makeFolders(FileOps& ops, const QString& folder)
     }
     return FileOpError::None;
 }
+
+} // namespace platform

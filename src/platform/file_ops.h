@@ -9,6 +9,8 @@
 
 class QFile;
 
+namespace platform {
+
 enum class FileOpError { None, Io, NoSpace, Access, Exists, NotFound, ShortWrite, Other };
 
 QString describe(FileOpError e);
@@ -72,3 +74,5 @@ bool openRegularFile(QFile& file, const QString& path);
 
 // Reads a whole regular file; false when it cannot be read or is no plain file.
 bool readWholeFile(const QString& path, QByteArray& out);
+
+} // namespace platform

@@ -4,10 +4,10 @@
 #include <memory>
 #include <string_view>
 
+namespace filetimes {
+
 // 100-ns intervals since 1601-01-01 in local time, compared exactly.
 using LocalFileTime = std::uint64_t;
-
-namespace filetimes {
 
 // Converts a UTC instant (seconds + nanoseconds since 1970) to local ticks since 1601,
 // using the UTC offset in force at that instant.

@@ -10,6 +10,8 @@
 
 #include <memory>
 
+namespace platform {
+
 class HandOverListener final : public QObject {
     Q_OBJECT
 public:
@@ -56,3 +58,5 @@ private:
 
     std::unique_ptr<State> state_;
 };
+
+} // namespace platform

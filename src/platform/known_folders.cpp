@@ -1,5 +1,7 @@
 #include "platform/known_folders.h"
 
+namespace platform {
+
 AppFolders folderLayout(int osMajorVersion, const QString& exeFolder, const QString& appDataFolder,
                         const QString& documentsFolder)
 {
@@ -18,3 +20,5 @@ AppFolders folderLayout(int osMajorVersion, const QString& exeFolder, const QStr
     }
     return f;
 }
+
+} // namespace platform

@@ -1,6 +1,8 @@
 #pragma once
 #include <QString>
 
+namespace platform {
+
 // Where the program keeps its settings and memos. Every folder text ends with "/".
 struct AppFolders {
     QString exeFolder;
@@ -14,3 +16,5 @@ struct AppFolders {
 // beside the executable; 6 or more uses the per-user folders.
 AppFolders folderLayout(int osMajorVersion, const QString& exeFolder, const QString& appDataFolder,
                         const QString& documentsFolder);
+
+} // namespace platform

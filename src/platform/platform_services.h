@@ -6,6 +6,8 @@
 
 class QObject;
 
+namespace platform {
+
 class PlatformServices {
 public:
     virtual ~PlatformServices() = default;
@@ -24,3 +26,5 @@ public:
 };
 
 std::unique_ptr<PlatformServices> makePlatformServices();
+
+} // namespace platform

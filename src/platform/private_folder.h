@@ -4,6 +4,8 @@
 
 #include <QString>
 
+namespace platform {
+
 // True when `path` is a directory itself (not a link to one), owned by this
 // user, that nobody else may read, write or enter.
 bool isPrivateFolder(const QString& path);
@@ -12,3 +14,5 @@ bool isPrivateFolder(const QString& path);
 // re-used) under the cache home, then under the config home. Empty when none
 // can be had. No trailing separator.
 QString privateRuntimeFolder();
+
+} // namespace platform

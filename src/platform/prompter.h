@@ -1,6 +1,8 @@
 #pragma once
 #include <QString>
 
+namespace platform {
+
 // Every message box and question of the program, identified by what it asks,
 // never by its text. Tests answer them with a script.
 enum class Prompt {
@@ -47,3 +49,5 @@ public:
     virtual ~Prompter() = default;
     virtual Answer ask(Prompt id, const PromptText& what) = 0;
 };
+
+} // namespace platform

@@ -3,6 +3,8 @@
 #include <QLoggingCategory>
 #include <QMessageBox>
 
+namespace platform {
+
 Q_LOGGING_CATEGORY(promptLog, "pirupomemo.prompt", QtWarningMsg)
 
 Answer QtPrompter::ask(Prompt id, const PromptText& what)
@@ -35,3 +37,5 @@ Answer QtPrompter::ask(Prompt id, const PromptText& what)
     default: return what.buttons == Buttons::YesNo ? Answer::No : Answer::Cancel;
     }
 }
+
+} // namespace platform

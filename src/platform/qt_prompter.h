@@ -3,6 +3,8 @@
 
 class QWidget;
 
+namespace platform {
+
 // Asks the user with a QMessageBox owned by the given window.
 class QtPrompter final : public Prompter {
 public:
@@ -13,3 +15,5 @@ public:
 private:
     QWidget* owner_;
 };
+
+} // namespace platform

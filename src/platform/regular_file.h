@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+namespace platform {
+
 // Reads a whole plain file, leaving room for `spare` more bytes so a caller can
 // append without a copy. False when the file cannot be read or is not a plain
 // file (a pipe or device is never opened for reading, so it cannot block).
@@ -31,3 +33,5 @@ private:
     QString folder_;               // of the open folder, ending with '/'
     std::intptr_t folderHandle_ = -1; // -1: none open
 };
+
+} // namespace platform

@@ -3,6 +3,8 @@
 #include <QGuiApplication>
 #include <QScreen>
 
+namespace platform {
+
 QList<QRect> availableScreenAreas()
 {
     QList<QRect> areas;
@@ -13,3 +15,5 @@ QList<QRect> availableScreenAreas()
             areas.append(screen->availableGeometry());
     return areas;
 }
+
+} // namespace platform

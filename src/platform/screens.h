@@ -4,5 +4,9 @@
 #include <QList>
 #include <QRect>
 
+namespace platform {
+
 // One rectangle per screen, the primary screen first.
 QList<QRect> availableScreenAreas();
+
+} // namespace platform

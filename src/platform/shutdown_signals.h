@@ -4,6 +4,8 @@
 
 #include <QObject>
 
+namespace platform {
+
 class ShutdownSignals final : public QObject {
     Q_OBJECT
 public:
@@ -20,3 +22,5 @@ private:
     struct State;
     State* state_;
 };
+
+} // namespace platform

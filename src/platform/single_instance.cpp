@@ -9,6 +9,8 @@
 #include <QFileInfo>
 #include <QLocalSocket>
 
+namespace platform {
+
 namespace {
 
 constexpr char handOverMessage[] = "1024\n";
@@ -160,3 +162,5 @@ bool InstanceGuard::sendHandOver(HandOver what, int timeoutMs)
         socket.waitForDisconnected(timeoutMs);
     return written;
 }
+
+} // namespace platform

@@ -8,6 +8,8 @@
 #include <QString>
 #include <memory>
 
+namespace platform {
+
 class HandOverListener;
 
 class InstanceGuard final : public QObject {
@@ -69,3 +71,5 @@ private:
     bool createdNew_ = false;
     Failure failure_ = Failure::None;
 };
+
+} // namespace platform

@@ -8,6 +8,11 @@
 #include <cstring>
 #include <optional>
 
+using platform::RegularFileReader;
+using platform::readRegularFile;
+using store::MemoEntry;
+using store::MemoList;
+
 namespace search {
 
 // Room for the line end that searchableText may add.

@@ -40,6 +40,6 @@ struct MemoMatch {
 // entry (pageCount); backwards from it starts at the memo before it, from its
 // end. Never wraps around. A memo that cannot be read is skipped and listed.
 MemoMatch findInMemos(int entry, qsizetype start, int direction, const QByteArray& searchText,
-                      const MemoList& list, int pageCount, const MemoReader& reader);
+                      const store::MemoList& list, int pageCount, const MemoReader& reader);
 
 } // namespace search

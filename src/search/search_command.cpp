@@ -7,6 +7,9 @@
 #include <array>
 #include <atomic>
 
+using store::MemoList;
+
+
 namespace search {
 
 namespace {

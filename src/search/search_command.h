@@ -69,7 +69,7 @@ struct SearchOutcome {
 
 // One search command. A search text that is empty, or that CP932 cannot hold
 // (no memo can contain it), finds nothing.
-SearchOutcome searchMemos(const SearchRequest& request, const MemoList& list,
+SearchOutcome searchMemos(const SearchRequest& request, const store::MemoList& list,
                           const MemoReader& reader);
 
 } // namespace search

@@ -7,6 +7,21 @@
 
 #include <algorithm>
 
+using filetimes::LocalFileTime;
+using platform::Answer;
+using platform::FileOps;
+using platform::Prompt;
+using store::CreationIndex;
+using store::ListedPaths;
+using store::MemoEntry;
+using store::MemoList;
+using store::listedCount;
+using store::maxMemoFiles;
+using store::memoSuffix;
+using store::timesUnread;
+
+namespace changewatch {
+
 void MemoFolderCheck::ownFileAdded()
 {
     if (lastSeenFileCount_ > 0 && lastSeenFileCount_ < maxMemoFiles)
@@ -59,8 +74,6 @@ MemoFolderCheck::Outcome MemoFolderCheck::check(const QString& memoFolder, const
         differs = !listed.has(QString(), 0, 0);
     return differs ? Outcome::Changed : Outcome::Unchanged;
 }
-
-namespace changewatch {
 
 EditedFile classifyEditedFile(bool exists, bool timesRead, const MemoEntry& seen,
                               LocalFileTime created, LocalFileTime updated)

@@ -13,6 +13,8 @@
 #include <functional>
 #include <optional>
 
+namespace changewatch {
+
 // The change watch's look at the memo folder. Keeps lastSeenFileCount between calls.
 class MemoFolderCheck {
 public:
@@ -22,8 +24,8 @@ public:
     // from `list` or its times differ. Linear in the number of memos. With an
     // `index`, a file's creation time is the earliest the index knows for it,
     // as the list holds it.
-    Outcome check(const QString& memoFolder, const MemoList& list, int pageCount,
-                  const CreationIndex* index = nullptr);
+    Outcome check(const QString& memoFolder, const store::MemoList& list, int pageCount,
+                  const store::CreationIndex* index = nullptr);
     int lastSeenFileCount() const { return lastSeenFileCount_; }
     // The program made a memo file itself: one more is no outside change.
     // Before the first check there is nothing to add to.
@@ -39,20 +41,18 @@ private:
     int lastSeenFileCount_ = 0;
 };
 
-namespace changewatch {
-
 // The file of a sheet with unsaved edits, against the times last seen for it.
 enum class EditedFile { Unchanged, Missing, TimesUnreadable, Overwritten };
 
 // From what the file system said: whether the file exists, whether its times
 // could be read, and those times (creation already settled through the index).
 // Times that could not be read when the file was listed either are no change.
-EditedFile classifyEditedFile(bool exists, bool timesRead, const MemoEntry& seen,
-                              LocalFileTime created, LocalFileTime updated);
+EditedFile classifyEditedFile(bool exists, bool timesRead, const store::MemoEntry& seen,
+                              filetimes::LocalFileTime created, filetimes::LocalFileTime updated);
 
 // Looks at `seen`'s file now.
-EditedFile examineEditedFile(const MemoEntry& seen, const CreationIndex& index,
-                             FileOps& ops = realFileOps());
+EditedFile examineEditedFile(const store::MemoEntry& seen, const store::CreationIndex& index,
+                             platform::FileOps& ops = platform::realFileOps());
 
 // The questions about edits whose file changed behind them. A deleted file
 // asks once; an overwritten one asks until one of its two Yes answers.
@@ -60,8 +60,8 @@ class ConflictQuestions {
 public:
     explicit ConflictQuestions(EditedFile file);
     // The question to ask now; none once settled.
-    std::optional<Prompt> question() const { return asking_; }
-    void answer(Answer a);
+    std::optional<platform::Prompt> question() const { return asking_; }
+    void answer(platform::Answer a);
     // The file is not what was last seen (so the list must be rebuilt).
     bool changed() const { return file_ != EditedFile::Unchanged; }
     // The user chose to drop the edits.
@@ -69,11 +69,11 @@ public:
 
 private:
     EditedFile file_;
-    std::optional<Prompt> asking_;
+    std::optional<platform::Prompt> asking_;
     bool discard_ = false;
 };
 
-using Ask = std::function<Answer(Prompt)>;
+using Ask = std::function<platform::Answer(platform::Prompt)>;
 
 struct Resolution {
     bool changed = false;
@@ -119,35 +119,36 @@ struct Place {
 Place placeAfterRescan(int found, bool atBlank, int oldEntry, int currentSlot, int pageCount);
 
 // The first entry 1..pageCount-1 whose path is `path`; 0 when none is.
-int findEntry(const MemoList& list, int pageCount, const QString& path);
+int findEntry(const store::MemoList& list, int pageCount, const QString& path);
 
 // The watch's state between runs: the folder count and the creation index.
 class ChangeWatch {
 public:
     // The file layer the edited files are looked at through.
-    void useFileOps(FileOps& ops) { ops_ = &ops; }
+    void useFileOps(platform::FileOps& ops) { ops_ = &ops; }
 
     MemoFolderCheck& folderCheck() { return folderCheck_; }
-    CreationIndex& creationIndex() { return index_; }
-    const CreationIndex& creationIndex() const { return index_; }
+    store::CreationIndex& creationIndex() { return index_; }
+    const store::CreationIndex& creationIndex() const { return index_; }
 
     // One run up to the plan: the examined sheet's file (asking when it
     // changed behind its edits), then the folder, and the capacity message.
     // What a timer tick calls.
-    Plan look(const RunState& state, bool forSave, const MemoEntry& edited,
-              const QString& memoFolder, const MemoList& list, int pageCount, const Ask& ask);
+    Plan look(const RunState& state, bool forSave, const store::MemoEntry& edited,
+              const QString& memoFolder, const store::MemoList& list, int pageCount,
+              const Ask& ask);
 
     // Looks at the file behind a sheet's edits and asks what to do when it
     // changed. A file that went is asked about once until it is back: the
     // answer stands for every later save while it stays away.
-    Resolution settle(const MemoEntry& edited, const Ask& ask);
+    Resolution settle(const store::MemoEntry& edited, const Ask& ask);
     // A save wrote `path`: a file gone before is back.
     void written(const QString& path) { goneAnswered_.remove(path); }
 
 private:
     MemoFolderCheck folderCheck_;
-    CreationIndex index_;
-    FileOps* ops_ = &realFileOps();
+    store::CreationIndex index_;
+    platform::FileOps* ops_ = &platform::realFileOps();
     // Files gone behind their edits, with whether the user dropped the edits.
     QHash<QString, bool> goneAnswered_;
 };

@@ -4,6 +4,13 @@
 
 #include <algorithm>
 
+using filetimes::LocalFileTime;
+using platform::FileOpError;
+using platform::FileOps;
+using platform::readWholeFile;
+
+namespace store {
+
 namespace {
 
 const QByteArray header = QByteArrayLiteral("pirupomemo creation times 1\n");
@@ -267,3 +274,5 @@ void settleCreationTimes(CreationIndex& index, MemoList& list, int pageCount, bo
         listed.insert(list[i].path);
     index.keepOnly(listed);
 }
+
+} // namespace store

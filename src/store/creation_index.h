@@ -16,6 +16,8 @@
 #include <string_view>
 #include <vector>
 
+namespace store {
+
 class MemoList;
 
 class CreationIndex {
@@ -29,14 +31,14 @@ public:
 
     // The earlier of the time recorded for the file at `path` (in the index's
     // folder) and `birth`; `birth` when none is recorded.
-    LocalFileTime earliest(const QString& path, LocalFileTime birth) const;
+    filetimes::LocalFileTime earliest(const QString& path, filetimes::LocalFileTime birth) const;
     // earliest(), recording `birth` when the name is new or `birth` is earlier.
     // For the program's own memos, whose names come from its clock.
-    LocalFileTime settle(const QString& path, LocalFileTime birth);
+    filetimes::LocalFileTime settle(const QString& path, filetimes::LocalFileTime birth);
     // settle() for a file found in the folder: a name not recorded yet that
     // holds a memo's start time more than a minute before `birth` (a copied
     // or restored memo) is recorded with that time instead.
-    LocalFileTime settleListed(const QString& path, LocalFileTime birth);
+    filetimes::LocalFileTime settleListed(const QString& path, filetimes::LocalFileTime birth);
     // Drops every file but these paths.
     void keepOnly(const QSet<QString>& paths);
 
@@ -46,14 +48,15 @@ public:
 
     // Writes the index (through a new file renamed over the old) when it
     // changed since it was loaded or saved. False when that write failed.
-    bool save(FileOps& ops, const QString& file);
+    bool save(platform::FileOps& ops, const QString& file);
 
 private:
     // A file of the folder by its name, anything else by its full path. The
     // key of a lookup only borrows the path's characters: the folder check
     // looks every memo up at every tick, and the list holds the paths already.
     QStringView keyOf(const QString& path) const;
-    LocalFileTime settleAs(const QString& path, LocalFileTime birth, bool listed);
+    filetimes::LocalFileTime settleAs(const QString& path, filetimes::LocalFileTime birth,
+                                      bool listed);
 
     // The keys as UTF-8, one after another in one buffer, found through an
     // open-addressing table: a few bytes per memo where a hash of strings
@@ -62,12 +65,12 @@ private:
         static constexpr std::uint32_t unused = ~std::uint32_t{0};
         std::uint32_t offset = unused; // into keys_
         std::uint32_t length = 0;
-        LocalFileTime time = 0;
+        filetimes::LocalFileTime time = 0;
     };
     // The slot holding `key` (UTF-8), or the unused slot where it would go.
     std::size_t slotFor(std::string_view key) const;
     const Slot* find(QStringView key) const;
-    void insert(std::string_view key, LocalFileTime time);
+    void insert(std::string_view key, filetimes::LocalFileTime time);
     std::string_view keyAt(const Slot& slot) const { return {keys_.data() + slot.offset, slot.length}; }
 
     QString folder_;
@@ -82,3 +85,5 @@ private:
 // `folderListed` (the listing really read the folder), names that no entry
 // holds any more are dropped from the index.
 void settleCreationTimes(CreationIndex& index, MemoList& list, int pageCount, bool folderListed);
+
+} // namespace store

@@ -2,6 +2,8 @@
 
 #include <QFileInfo>
 
+namespace store {
+
 void FolderPrescan::start(const QString& memoFolder, const QString& indexFile, MemoList& list,
                           CreationIndex& index)
 {
@@ -31,3 +33,5 @@ int FolderPrescan::take(const QString& memoFolder)
     folder_.clear();
     return pageCount;
 }
+
+} // namespace store

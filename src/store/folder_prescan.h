@@ -9,6 +9,8 @@
 
 #include <thread>
 
+namespace store {
+
 class FolderPrescan {
 public:
     FolderPrescan() = default;
@@ -39,3 +41,5 @@ private:
     int pageCount_ = 0;
     std::thread thread_;
 };
+
+} // namespace store

@@ -10,6 +10,8 @@
 #include <span>
 #include <vector>
 
+namespace store {
+
 // The listed entries by path: open addressing over their indices, at most half
 // full. A path listed twice keeps its first index and `agrees_` turns false when
 // the copies' times differ, since then one of them differs from any fresh entry.
@@ -35,8 +37,8 @@ public:
 
     // True when `path` is listed, and every time with these times. A birth
     // time other than the listed one is first settled through `index`.
-    bool has(const QString& path, LocalFileTime created, LocalFileTime updated,
-             const CreationIndex* index = nullptr) const
+    bool has(const QString& path, filetimes::LocalFileTime created,
+             filetimes::LocalFileTime updated, const CreationIndex* index = nullptr) const
     {
         const int i = table_[slotOf(path)];
         if (i < 0 || !agrees_[static_cast<size_t>(i)] || entry(i).updated != updated)
@@ -68,3 +70,4 @@ private:
     std::vector<char> agrees_;
 };
 
+} // namespace store

@@ -10,6 +10,10 @@
 #include <optional>
 #include <cstring>
 
+using platform::FileOpError;
+using platform::FileOps;
+using platform::readWholeFile;
+
 namespace memofile {
 
 // ---------------------------------------------------------------------------

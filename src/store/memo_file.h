@@ -32,38 +32,40 @@ QString memoFileName(const QDateTime& localTime);
 
 // Reads and decodes a memo; false when the file cannot be read (or is not a
 // plain file). `unchanged`, when given, tells savesUnchanged() of what was read.
-bool loadMemo(FileOps& ops, const QString& path, QString& text, bool* unchanged = nullptr);
+bool loadMemo(platform::FileOps& ops, const QString& path, QString& text,
+              bool* unchanged = nullptr);
 
 // The beginning of a memo, at most about `maxBytes`, for sheets that only show
 // its first lines; `truncated` tells whether text was left out.
-bool loadMemoBeginning(FileOps& ops, const QString& path, qint64 maxBytes, QString& text,
+bool loadMemoBeginning(platform::FileOps& ops, const QString& path, qint64 maxBytes, QString& text,
                        bool& truncated,
                        bool* unchanged = nullptr);
 
 struct WriteResult {
-    FileOpError error = FileOpError::None;
+    platform::FileOpError error = platform::FileOpError::None;
     QString step;          // which step failed, for the message to the user
     // What that step worked on: the memo file, or the folder of the journal
     // (a full disk there is no fault of the memo's).
     QString where;
-    bool ok() const { return error == FileOpError::None; }
+    bool ok() const { return error == platform::FileOpError::None; }
 };
 
 // Writes `bytes` over an existing memo so that a crash at any point leaves the
 // old or the new text: open the memo, journal (synced) in `journalFolder`,
 // overwrite in place (which keeps the birth time), truncate, sync, drop the
 // journal. A failure that leaves the memo as it was leaves no journal either.
-WriteResult writeMemo(FileOps& ops, const QString& journalFolder, const QString& path,
+WriteResult writeMemo(platform::FileOps& ops, const QString& journalFolder, const QString& path,
                       const QByteArray& bytes);
 
 // Creates a new memo file exclusively with `bytes`; never replaces a file.
-WriteResult createMemo(FileOps& ops, const QString& path, const QByteArray& bytes);
+WriteResult createMemo(platform::FileOps& ops, const QString& path, const QByteArray& bytes);
 
 // Creates a new memo in `memoFolder` named from `startTime`; when that name is
 // taken, the next tenth of a second is tried (up to a bound). On success
 // `createdPath` is the file's full path.
-WriteResult createNewMemo(FileOps& ops, const QString& memoFolder, const QDateTime& startTime,
-                          const QByteArray& bytes, QString& createdPath);
+WriteResult createNewMemo(platform::FileOps& ops, const QString& memoFolder,
+                          const QDateTime& startTime, const QByteArray& bytes,
+                          QString& createdPath);
 
 // Settles a journal left by a crash: incomplete → deleted; memo already equal →
 // deleted; memo holding what it held when the journal was written, or what
@@ -73,7 +75,8 @@ WriteResult createNewMemo(FileOps& ops, const QString& memoFolder, const QDateTi
 // the journal's text becomes a new memo beside it (its path added to
 // `keptBeside`), named from `now` like a memo started then. Returns the number
 // of memos put back.
-int recoverJournals(FileOps& ops, const QString& journalFolder, QStringList* keptBeside = nullptr,
+int recoverJournals(platform::FileOps& ops, const QString& journalFolder,
+                    QStringList* keptBeside = nullptr,
                     const QDateTime& now = QDateTime::currentDateTime());
 
 // Where the save journal of the memo at absolute path `memoPath` is kept.

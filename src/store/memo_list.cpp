@@ -4,6 +4,10 @@
 
 #include <algorithm>
 
+using filetimes::LocalFileTime;
+
+namespace store {
+
 int listedCount(int pageCount)
 {
     return std::clamp(pageCount, 1, MemoList::size()) - 1;
@@ -233,3 +237,5 @@ QString formatDateLabel(const MemoEntry& entry)
         label += QStringLiteral("    Update:") + formatTime(entry.updated);
     return label;
 }
+
+} // namespace store

@@ -8,16 +8,18 @@
 #include <string_view>
 #include <vector>
 
+namespace store {
+
 constexpr int maxMemoFiles = 3000;
 constexpr int memoListSize = 3002;
 
 struct MemoEntry {
     QString path;              // empty for the blank entry and every entry above it
-    LocalFileTime created = 0;
-    LocalFileTime updated = 0;
+    filetimes::LocalFileTime created = 0;
+    filetimes::LocalFileTime updated = 0;
     // The creation time the file itself gave when it was read; `created` may be
     // earlier, from the creation index, when the file was replaced by rename.
-    LocalFileTime birth = 0;
+    filetimes::LocalFileTime birth = 0;
     // The file's size when the folder was listed; -1 when not known. Only a
     // hint for reading: the file may have changed since.
     std::int64_t size = -1;
@@ -74,7 +76,8 @@ int scanMemoFolder(const QString& memoFolder, MemoList& list);
 
 // Creation and last-write time of a file; false (nothing stored) when the file
 // cannot be examined.
-bool readMemoTimes(const QString& path, LocalFileTime& created, LocalFileTime& updated);
+bool readMemoTimes(const QString& path, filetimes::LocalFileTime& created,
+                   filetimes::LocalFileTime& updated);
 
 // Sorts entries 1..pageCount-1 oldest first by created (order 1) or updated
 // (any other order), giving exactly the order of the literal exchange sort
@@ -83,8 +86,9 @@ void sortMemoList(MemoList& list, int pageCount, int order);
 
 // For keys in listing order, the listing index of the key that the exchange sort
 // puts at each place. O(n log n), ties included.
-std::vector<int> exchangeSortOrder(std::span<const LocalFileTime> keys);
+std::vector<int> exchangeSortOrder(std::span<const filetimes::LocalFileTime> keys);
 
 // "2001/6/25 9:05", plus "    Update:" and the update time when it differs.
 QString formatDateLabel(const MemoEntry& entry);
 
+} // namespace store

@@ -3,6 +3,11 @@
 #include <QDir>
 #include <QFileInfo>
 
+using platform::FileOpError;
+using platform::FileOps;
+using platform::makeFolders;
+using platform::readWholeFile;
+
 namespace rescued {
 
 QString folder(const QString& dataFolder)

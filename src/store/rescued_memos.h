@@ -19,13 +19,13 @@ QString folder(const QString& dataFolder);
 
 // Keeps `bytes` (a memo file's image) as a new file in folder(dataFolder),
 // named like a new memo from `now`; `keptPath` is where it went.
-memofile::WriteResult keep(FileOps& ops, const QString& dataFolder, const QByteArray& bytes,
-                           const QDateTime& now, QString& keptPath);
+memofile::WriteResult keep(platform::FileOps& ops, const QString& dataFolder,
+                           const QByteArray& bytes, const QDateTime& now, QString& keptPath);
 
 // Moves every kept text into `memoFolder` as a new memo of its own (never over
 // an existing file) and drops it from the data folder once it is there.
 // Returns the new memos' paths; texts that cannot be moved now stay for later.
-QStringList restore(FileOps& ops, const QString& dataFolder, const QString& memoFolder);
+QStringList restore(platform::FileOps& ops, const QString& dataFolder, const QString& memoFolder);
 
 // The copies kept during a session, one per memo (the blank sheet's under an
 // empty path): a later failure rewrites the same copy instead of adding one,
@@ -38,10 +38,10 @@ public:
         QString path;        // the copy
         bool first = false;  // a new copy: the user has not been told of it yet
     };
-    Kept keep(FileOps& ops, const QString& dataFolder, const QString& memoPath,
+    Kept keep(platform::FileOps& ops, const QString& dataFolder, const QString& memoPath,
               const QByteArray& bytes, const QDateTime& now);
     // `memoPath` now holds the sheet's text, copy included.
-    void release(FileOps& ops, const QString& memoPath);
+    void release(platform::FileOps& ops, const QString& memoPath);
     // The sheets show their files again: every copy stays for the next start.
     void forgetAll() { copies_.clear(); }
 

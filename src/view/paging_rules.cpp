@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+namespace view {
+
 int correctCurrentSlot(int currentSlot, int position, int pageCount)
 {
     if (pageCount == 1)
@@ -61,3 +63,5 @@ int sliderTickInterval(int pageCount, int trackPixels)
     const int fitting = std::max(1, trackPixels / minimumGap);
     return std::max(1, (pageCount + fitting - 1) / fitting);
 }
+
+} // namespace view

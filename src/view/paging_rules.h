@@ -3,6 +3,8 @@
 
 #include <optional>
 
+namespace view {
+
 // After a page change the current sheet must still show an entry of the list.
 int correctCurrentSlot(int currentSlot, int position, int pageCount);
 
@@ -20,3 +22,5 @@ NeighbourClick neighbourClick(int sheetCount, int clickedSlot);
 // One tick per page while ticks stay at least 4 pixels apart; beyond that,
 // one tick every so many pages, so a long stack does not draw a solid bar.
 int sliderTickInterval(int pageCount, int trackPixels);
+
+} // namespace view

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+namespace view {
+
 ScrollPlan planScroll(int sheetHeight, int sheetWidth, int clientHeight, int newPosition,
                       int oldPosition, const ScreenRect& client, const ScreenRect& workArea)
 {
@@ -55,3 +57,5 @@ FramePiece framePiece(int stripWidth, int stripHeight, int sourceX, int sourceY,
         return {};
     return {left - sourceX, top - sourceY, left, top, right - left, bottom - top};
 }
+
+} // namespace view

@@ -3,6 +3,8 @@
 // sheet column, extended above and below by painted pieces of the hidden
 // neighbours, shown through a window that moves one sheet pitch in 14 frames.
 
+namespace view {
+
 struct ScreenRect {
     int left = 0, top = 0, right = 0, bottom = 0;   // right and bottom exclusive
 };
@@ -40,3 +42,5 @@ struct FramePiece {
 };
 FramePiece framePiece(int stripWidth, int stripHeight, int sourceX, int sourceY, int width,
                       int height);
+
+} // namespace view

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+namespace view {
+
 namespace {
 
 // Callers pass 1..3; anything else is treated as the nearest of those rather
@@ -117,3 +119,5 @@ HandOver planHandOver(const std::array<bool, slotCount>& shows,
     }
     return h;
 }
+
+} // namespace view

@@ -6,6 +6,8 @@
 #include <functional>
 #include <optional>
 
+namespace view {
+
 inline constexpr int slotCount = 5;
 inline constexpr int slotIndex(int offset) { return offset + 2; }
 
@@ -95,3 +97,5 @@ struct HandOver {
 // own document first, then the nearest.
 HandOver planHandOver(const std::array<bool, slotCount>& shows,
                       const std::function<bool(int from, int to)>& holds);
+
+} // namespace view

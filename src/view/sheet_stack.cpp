@@ -4,6 +4,10 @@
 
 #include <algorithm>
 
+using store::MemoEntry;
+
+namespace view {
+
 void SheetStack::resetTo(int pageCount)
 {
     pageCount_ = pageCount;
@@ -58,7 +62,7 @@ void SheetStack::goTo(int position)
 
 void SheetStack::correctCurrentSlot()
 {
-    currentSlot_ = ::correctCurrentSlot(currentSlot_, position_, pageCount_);
+    currentSlot_ = view::correctCurrentSlot(currentSlot_, position_, pageCount_);
 }
 
 void SheetStack::focusEntered(int offset)
@@ -101,3 +105,5 @@ bool PageChangeGate::again(bool sliderDiffers)
     pending_ = false;
     return more;
 }
+
+} // namespace view

@@ -8,10 +8,12 @@
 #include <array>
 #include <optional>
 
+namespace view {
+
 class SheetStack {
 public:
-    MemoList& memos() { return memos_; }
-    const MemoList& memos() const { return memos_; }
+    store::MemoList& memos() { return memos_; }
+    const store::MemoList& memos() const { return memos_; }
     int pageCount() const { return pageCount_; }
     int position() const { return position_; }
     int currentSlot() const { return currentSlot_; }
@@ -55,13 +57,13 @@ public:
 
     // The blank entry becomes the memo at `path`; a new blank entry follows it.
     // Returns that memo's entry.
-    MemoEntry& appendMemo(const QString& path);
+    store::MemoEntry& appendMemo(const QString& path);
     // Removes entry `entry` (1..pageCount-1); the position follows a shrunken end.
     // The current slot is left for correctCurrentSlot().
     void removeEntry(int entry);
 
 private:
-    MemoList memos_;
+    store::MemoList memos_;
     int pageCount_ = 1;
     int position_ = 1;
     int currentSlot_ = 0;
@@ -88,3 +90,5 @@ private:
     bool running_ = false;
     bool pending_ = false;
 };
+
+} // namespace view

@@ -21,6 +21,8 @@
 #include <algorithm>
 #include <cstdlib>
 
+namespace view {
+
 SheetEdit::SheetEdit(int offset, bool editable, QWidget* parent)
     : QPlainTextEdit(parent), offset_(offset)
 {
@@ -399,3 +401,4 @@ void ShadowShape::mousePressEvent(QMouseEvent* event)
         Q_EMIT pressed();
 }
 
+} // namespace view

@@ -14,6 +14,8 @@
 #include <memory>
 #include <vector>
 
+namespace view {
+
 class SheetEdit final : public QPlainTextEdit {
     Q_OBJECT
 public:
@@ -145,3 +147,4 @@ private:
     QColor brush_{0x55, 0x55, 0x55};
 };
 
+} // namespace view

@@ -1,5 +1,7 @@
 #include "view/text_slices.h"
 
+namespace view {
+
 qsizetype sliceEnd(QStringView text, qsizetype from, qsizetype maxChars)
 {
     if (text.size() - from <= maxChars)
@@ -12,3 +14,5 @@ qsizetype sliceEnd(QStringView text, qsizetype from, qsizetype maxChars)
         return limit - 1;
     return limit;
 }
+
+} // namespace view

@@ -2,6 +2,8 @@
 
 #include <cstdlib>
 
+namespace view {
+
 int NotchCounter::take(int angleDeltaY)
 {
     remainder_ += angleDeltaY;
@@ -40,3 +42,5 @@ WheelAction WheelRouter::route(int angleDeltaY, const WheelContext& c)
     }
     return action;
 }
+
+} // namespace view

@@ -3,6 +3,8 @@
 // stack and gives the slider the focus; over a sheet being edited it scrolls
 // that sheet by three lines; elsewhere it does nothing.
 
+namespace view {
+
 enum class WheelOver {
     Nothing,      // no control of this window (or only disabled ones)
     Background,   // the window, a shadow, a label, a button
@@ -45,3 +47,5 @@ public:
 private:
     NotchCounter notches_;
 };
+
+} // namespace view

@@ -12,17 +12,20 @@
 
 #include <memory>
 
-class InstanceGuard;
 class QFrame;
 class QLabel;
+namespace advert { class AdvertBanner; }
+namespace output { class TfrmCamera; }
+namespace platform { class InstanceGuard; }
+
+namespace window {
+
 class Pager;
 class SearchBar;
 class SettingsHost;
 class SheetColumn;
-class TfrmCamera;
 class TrayOptions;
 class WatchRunner;
-namespace advert { class AdvertBanner; }
 
 class TfrmPirupoMemo final : public QWidget {
     Q_OBJECT
@@ -34,7 +37,7 @@ public:
     // Window creation: settings, folder check, scan, launch decision.
     StartOutcome FormCreate();
     // The first instance's guard lives as long as the window.
-    void adoptInstanceGuard(std::unique_ptr<InstanceGuard> guard);
+    void adoptInstanceGuard(std::unique_ptr<platform::InstanceGuard> guard);
 
     void bringToFront();
     // The tray menu's exit: a real exit whatever the tray setting.
@@ -45,7 +48,7 @@ public:
     void onAppException();
 
     // Read-only view of the running state.
-    const Settings& settings() const { return state_.settings; }
+    const app::Settings& settings() const { return state_.settings; }
     int pageCount() const { return state_.stack.pageCount(); }
     int position() const { return state_.stack.position(); }
     int currentSlot() const { return state_.stack.currentSlot(); }
@@ -103,12 +106,12 @@ private:
 
     WindowState state_;
     Questions questions_;
-    std::unique_ptr<InstanceGuard> guard_;
-    InfoRecord info_;
+    std::unique_ptr<platform::InstanceGuard> guard_;
+    app::InfoRecord info_;
     QString settingsFile_;
     // Fills the stack's memo list and the watch's creation index while the
     // controls are built; after both, so that it ends first.
-    FolderPrescan prescan_;
+    store::FolderPrescan prescan_;
     // The tray's exit (or a failed settings file) asked for a real end.
     bool exitRequested_ = false;
     // The advert download waits for the window's next paint.
@@ -124,5 +127,7 @@ private:
     QLabel* labAdd_ = nullptr;
     advert::AdvertBanner* advert_ = nullptr;
     // The snap-memo window lives as long as this one, shown or not.
-    std::unique_ptr<TfrmCamera> frmCamera_;
+    std::unique_ptr<output::TfrmCamera> frmCamera_;
 };
+
+} // namespace window

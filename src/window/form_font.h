@@ -8,9 +8,11 @@
 #include <QFontDatabase>
 #include <QStringList>
 
+namespace window {
+
 inline QFont formFont(int pixelSize = 12)
 {
-    static const QStringList families = installedFamilies(
+    static const QStringList families = app::installedFamilies(
         {QStringLiteral("ＭＳ Ｐゴシック"), QStringLiteral("MS PGothic"), QStringLiteral("IPAPGothic")},
         QFontDatabase::families());
     QFont font;
@@ -19,3 +21,5 @@ inline QFont formFont(int pixelSize = 12)
     font.setPixelSize(pixelSize);
     return font;
 }
+
+} // namespace window

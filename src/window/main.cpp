@@ -24,6 +24,27 @@
 #include <exception>
 #include <functional>
 
+using app::CommandLineRequest;
+using app::installQtJapanese;
+using app::isManualStart;
+using app::messageFor;
+using app::parseCommandLine;
+using app::prepareAppFolders;
+using app::refusedExitCode;
+using app::syncLogOnStart;
+using platform::AppFolders;
+using platform::InstanceGuard;
+using platform::Prompt;
+using platform::QtPrompter;
+using platform::ShutdownSignals;
+using platform::SystemClock;
+using platform::folderLayout;
+using platform::installAccessibleWidgets;
+using platform::makePlatformServices;
+using platform::realFileOps;
+using window::MainWindowDeps;
+using window::TfrmPirupoMemo;
+
 namespace {
 
 Q_LOGGING_CATEGORY(startupLog, "pirupomemo.startup", QtWarningMsg)

@@ -39,17 +39,49 @@
 
 #include <utility>
 
+using app::CloseAction;
+using app::CloseState;
+using app::InfoRecord;
+using app::LaunchAction;
+using app::Settings;
+using app::SettingsFileResult;
+using app::SettingsPanelState;
+using app::WindowRect;
+using app::decideClose;
+using app::decideLaunch;
+using app::followLogOnStart;
+using app::keepOnScreen;
+using app::loadSettingsFile;
+using app::memoFolderFits;
+using app::memoFolderNamedIn;
+using app::memoFolderOf;
+using app::panelFolderCandidate;
+using app::saveSettingsFile;
+using app::settingsFromPanel;
+using app::versionText;
+using platform::AppFolders;
+using platform::FileOps;
+using platform::InstanceGuard;
+using platform::Prompt;
+using platform::assumedFrameExtraHeight;
+using platform::assumedFrameExtraWidth;
+using platform::availableScreenAreas;
+using platform::makePressable;
+using platform::setAccessibleRole;
+
+// Resources of a static library are registered by hand, from the global namespace.
+static void initResources()
+{
+    Q_INIT_RESOURCE(resources);
+}
+
+namespace window {
+
 Q_LOGGING_CATEGORY(shellLog, "pirupomemo.shell", QtWarningMsg)
 
 using interaction::Action;
 using interaction::Step;
 using interaction::Verdict;
-
-// Resources of a static library are registered by hand.
-static void initResources()
-{
-    Q_INIT_RESOURCE(resources);
-}
 
 namespace {
 const QString productName = QStringLiteral("ぴるぽメモ Ⅲ");
@@ -636,3 +668,5 @@ bool TfrmPirupoMemo::eventFilter(QObject* watched, QEvent* event)
     }
     return QWidget::eventFilter(watched, event);
 }
+
+} // namespace window

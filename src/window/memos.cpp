@@ -11,6 +11,13 @@
 #include <QFileInfo>
 #include <QSlider>
 
+using platform::Answer;
+using platform::PlatformServices;
+using platform::Prompt;
+using view::SheetStack;
+
+namespace window {
+
 using interaction::Action;
 using interaction::Verdict;
 
@@ -77,3 +84,5 @@ void TfrmPirupoMemo::btnDeleteClick()
     showCurrent();
     watcher_->run();
 }
+
+} // namespace window

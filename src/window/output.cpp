@@ -19,6 +19,18 @@
 #include "view/sheet_widgets.h"
 #include "window/sheet_column.h"
 
+using output::PrintFunctions;
+using output::PrintMarking;
+using output::PrintStart;
+using output::TfrmCamera;
+using output::displayedLines;
+using output::loadPrintModule;
+using output::printStart;
+using platform::Prompt;
+using view::SheetEdit;
+
+namespace window {
+
 void TfrmPirupoMemo::btnCameraClick()
 {
     // Made at its first showing and kept, with its size and slider, from then on.
@@ -64,3 +76,5 @@ void TfrmPirupoMemo::labInfoClick()
 {
     QDesktopServices::openUrl(advert_->labInfoClick());
 }
+
+} // namespace window

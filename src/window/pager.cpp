@@ -19,6 +19,26 @@
 
 #include <climits>
 
+using view::FramePiece;
+using view::NeighbourClick;
+using view::PageSlider;
+using view::ScreenRect;
+using view::ScrollPlan;
+using view::ShadowShape;
+using view::SheetEdit;
+using view::SheetStack;
+using view::WheelAction;
+using view::WheelContext;
+using view::WheelOver;
+using view::framePiece;
+using view::neighbourClick;
+using view::pageNumberSeparator;
+using view::planScroll;
+using view::scrollFrames;
+using view::scrollPauseMs;
+
+namespace window {
+
 using interaction::Action;
 using interaction::Step;
 using interaction::Verdict;
@@ -313,3 +333,5 @@ bool Pager::filterWheel(QWidget* w, QWheelEvent* wheel)
     }
     return !focusedIsUnder;
 }
+
+} // namespace window

@@ -13,6 +13,9 @@ class QSlider;
 class QToolButton;
 class QWheelEvent;
 class QWidget;
+
+namespace window {
+
 class SheetColumn;
 
 class Pager final : public QObject {
@@ -56,7 +59,7 @@ private:
     SheetColumn& column_;
     QWidget* window_;
     QWidget* keptOnTop_ = nullptr;
-    WheelRouter wheel_;
+    view::WheelRouter wheel_;
     // The copy of a wheel event sent on to the focused control: not a new turn.
     const QWheelEvent* forwarded_ = nullptr;
     int animationFrames_ = 0;
@@ -66,3 +69,5 @@ private:
     QToolButton* btnNext_ = nullptr;
     QLabel* labPage_ = nullptr;
 };
+
+} // namespace window

@@ -4,6 +4,8 @@
 #include <QPixmap>
 #include <QToolButton>
 
+namespace window {
+
 QIcon picture(const char* name, std::initializer_list<int> sizes)
 {
     QIcon icon;
@@ -26,3 +28,5 @@ QToolButton* makeToolButton(QWidget* parent, const char* name, const char* icon)
     b->setFocusPolicy(Qt::NoFocus);
     return b;
 }
+
+} // namespace window

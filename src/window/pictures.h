@@ -7,6 +7,10 @@
 class QToolButton;
 class QWidget;
 
+namespace window {
+
 // A picture at the sizes rendered for it (":/png/<name>-<size>.png").
 QIcon picture(const char* name, std::initializer_list<int> sizes);
 QToolButton* makeToolButton(QWidget* parent, const char* name, const char* icon);
+
+} // namespace window

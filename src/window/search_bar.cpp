@@ -14,6 +14,12 @@
 #include <QTextCursor>
 #include <QToolButton>
 
+using platform::Prompt;
+using view::SheetEdit;
+using view::SheetStack;
+
+namespace window {
+
 using interaction::Action;
 using interaction::Step;
 using interaction::Verdict;
@@ -155,3 +161,5 @@ void SearchBar::search(int direction)
     pager_.showPageNumber();
     column_.placeSheetButtons();
 }
+
+} // namespace window

@@ -7,9 +7,12 @@
 #include <QLineEdit>
 #include <QObject>
 
-class Pager;
 class QToolButton;
 class QWidget;
+
+namespace window {
+
+class Pager;
 class SheetColumn;
 
 // The search box: tells the window when it gains and loses the focus within
@@ -57,3 +60,5 @@ private:
     QToolButton* btnSchPrev_ = nullptr;
     QToolButton* btnSchNext_ = nullptr;
 };
+
+} // namespace window

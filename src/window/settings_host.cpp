@@ -20,6 +20,23 @@
 #include <QSlider>
 #include <QToolButton>
 
+using app::Settings;
+using app::SettingsPanelState;
+using app::canKeepOnTop;
+using app::logOnStartShown;
+using app::memoFolderFits;
+using app::panelFolderCandidate;
+using app::settingsFromPanel;
+using app::settingsToPanelState;
+using platform::FileOpError;
+using platform::Prompt;
+using platform::assumedFrameExtraWidth;
+using platform::makeFolders;
+using store::sortMemoList;
+using view::SheetEdit;
+
+namespace window {
+
 using interaction::Step;
 
 namespace {
@@ -192,3 +209,5 @@ void SettingsHost::showPanelState(const SettingsPanelState& shown)
     if (pnlSet_)
         pnlSet_->showState(shown);
 }
+
+} // namespace window

@@ -11,10 +11,13 @@
 
 #include <functional>
 
-class Pager;
 class QFont;
 class QPushButton;
 class QWidget;
+
+namespace window {
+
+class Pager;
 class SearchBar;
 class SettingsPanel;
 class SheetColumn;
@@ -36,7 +39,7 @@ public:
     QPushButton* button() const { return cmdSet_; }
     void setCaption(const QFont& font);
     // What the panel shows (or will show when first built).
-    SettingsPanelState panelState() const;
+    app::SettingsPanelState panelState() const;
     // Puts the settings in force on the window.
     void apply();
     // Shows the settings in the panel; false when the program must end (the
@@ -60,16 +63,18 @@ private:
     void close();
     void lockMainControls(bool lock);
     SettingsPanel* panel();
-    void showPanelState(const SettingsPanelState& state);
+    void showPanelState(const app::SettingsPanelState& state);
 
     WindowState& state_;
     Questions& questions_;
     Owners owners_;
     QWidget* window_;
-    Settings savedSettings_;
+    app::Settings savedSettings_;
     QPointer<QWidget> focusBeforePanel_;
     QPushButton* cmdSet_ = nullptr;
     // Built the first time it opens; until then its controls' values live here.
     SettingsPanel* pnlSet_ = nullptr;
-    SettingsPanelState panelState_;
+    app::SettingsPanelState panelState_;
 };
+
+} // namespace window

@@ -26,6 +26,15 @@
 #include <algorithm>
 #include <initializer_list>
 
+using app::SettingsPanelState;
+using app::canKeepOnTop;
+using app::topmostUnavailableHint;
+using app::trayUnavailableHint;
+using platform::makePressable;
+using platform::setAccessibleRole;
+
+namespace window {
+
 namespace {
 
 #ifdef Q_OS_WIN
@@ -425,3 +434,5 @@ bool SettingsPanel::eventFilter(QObject* watched, QEvent* event)
     }
     return QFrame::eventFilter(watched, event);
 }
+
+} // namespace window

@@ -18,6 +18,8 @@ class QLabel;
 class QPushButton;
 class QRadioButton;
 
+namespace window {
+
 // The folder tree; it tells which moves of its current row the user made.
 class FolderTree final : public QTreeView {
     Q_OBJECT
@@ -50,8 +52,8 @@ public:
     // where no tray host runs.
     static OptionLimits sessionLimits();
 
-    void showState(const SettingsPanelState& s);
-    SettingsPanelState state() const;
+    void showState(const app::SettingsPanelState& s);
+    app::SettingsPanelState state() const;
     void setInfoCaption(const QString& caption);
 
     // Points the volume list and the folder tree at `path`. selectedFolder()
@@ -111,3 +113,5 @@ private:
     // Whether the tree still has to bring wantedFolder_ into view.
     bool followWanted_ = false;
 };
+
+} // namespace window

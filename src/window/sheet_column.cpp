@@ -19,6 +19,38 @@
 
 #include <utility>
 
+using app::lowerSheetVariant;
+using app::messageFor;
+using filetimes::LocalFileTime;
+using platform::Answer;
+using platform::FileOps;
+using platform::Prompt;
+using platform::PromptText;
+using platform::describe;
+using store::MemoEntry;
+using store::formatDateLabel;
+using store::maxMemoFiles;
+using view::HandOver;
+using view::ShadowShape;
+using view::SheetEdit;
+using view::SheetFiller;
+using view::SheetLoadPlan;
+using view::SheetRect;
+using view::SheetStack;
+using view::SheetVisibility;
+using view::SlotGeometry;
+using view::Visibility;
+using view::memoLeft;
+using view::planHandOver;
+using view::planSheetLoad;
+using view::sheetButtonHeight;
+using view::sheetButtonWidth;
+using view::sheetVisibility;
+using view::slotCount;
+using view::slotIndex;
+
+namespace window {
+
 Q_LOGGING_CATEGORY(sheetsLog, "pirupomemo.sheets", QtWarningMsg)
 
 using interaction::Action;
@@ -167,7 +199,7 @@ void SheetColumn::layout(int clientHeight, int frameWidth)
 {
     for (QToolButton* b : {btnCamera_, btnPrint_, btnDelete_})
         b->move(frameWidth - 80, b->y());
-    layout_ = ::layoutSheets(clientHeight, frameWidth, state_.sheetCount());
+    layout_ = view::layoutSheets(clientHeight, frameWidth, state_.sheetCount());
     for (int s = 0; s < slotCount; ++s) {
         const SlotGeometry& g = layout_.slots[static_cast<size_t>(s)];
         mem_[static_cast<size_t>(s)]->setGeometry(toRect(g.memo));
@@ -180,7 +212,7 @@ void SheetColumn::layout(int clientHeight, int frameWidth)
 void SheetColumn::placeSheetButtons()
 {
     const auto tops =
-        ::placeSheetButtons(layout_, state_.stack.currentSlot(), btnDelete_->height());
+        view::placeSheetButtons(layout_, state_.stack.currentSlot(), btnDelete_->height());
     if (!tops)
         return;
     btnDelete_->move(btnDelete_->x(), tops->erase);
@@ -766,3 +798,5 @@ void SheetColumn::restore(const Places& all)
         }
     }
 }
+
+} // namespace window

@@ -23,9 +23,11 @@ class QLabel;
 class QPlainTextEdit;
 class QToolButton;
 class QWidget;
-class ShadowShape;
-class SheetEdit;
-class SheetFiller;
+namespace view { class ShadowShape; }
+namespace view { class SheetEdit; }
+namespace view { class SheetFiller; }
+
+namespace window {
 
 class SheetColumn final : public QObject {
     Q_OBJECT
@@ -33,10 +35,19 @@ public:
     SheetColumn(WindowState& state, Questions& questions, QWidget* window);
     ~SheetColumn() override;
 
-    SheetEdit* sheet(int offset) const { return mem_[static_cast<size_t>(slotIndex(offset))]; }
-    ShadowShape* shadow(int offset) const { return shp_[static_cast<size_t>(slotIndex(offset))]; }
-    QLabel* dateLabel(int offset) const { return labDate_[static_cast<size_t>(slotIndex(offset))]; }
-    const std::array<SheetEdit*, slotCount>& sheets() const { return mem_; }
+    view::SheetEdit* sheet(int offset) const
+    {
+        return mem_[static_cast<size_t>(view::slotIndex(offset))];
+    }
+    view::ShadowShape* shadow(int offset) const
+    {
+        return shp_[static_cast<size_t>(view::slotIndex(offset))];
+    }
+    QLabel* dateLabel(int offset) const
+    {
+        return labDate_[static_cast<size_t>(view::slotIndex(offset))];
+    }
+    const std::array<view::SheetEdit*, view::slotCount>& sheets() const { return mem_; }
     QToolButton* cameraButton() const { return btnCamera_; }
     QToolButton* printButton() const { return btnPrint_; }
     QToolButton* deleteButton() const { return btnDelete_; }
@@ -112,28 +123,28 @@ private:
     void cancelWholeMemoRead();
     // Each sheet shows `texts` (none: left as it is), taking a document that
     // already holds its text where a sheet has one.
-    void handOverDocuments(const std::array<std::optional<QString>, slotCount>& texts);
+    void handOverDocuments(const std::array<std::optional<QString>, view::slotCount>& texts);
     void sayTooLarge(const QString& path);
     void guardSheet(int offset, const QString& path, bool truncated, bool unchanged, bool report,
                     QStringList& atRisk);
-    void refreshDateLabel(int offset, MemoEntry& entry);
+    void refreshDateLabel(int offset, store::MemoEntry& entry);
     void showDate(int offset, const QString& text);
-    void reportUnsaved(Prompt id, const QStringList& args);
+    void reportUnsaved(platform::Prompt id, const QStringList& args);
 
     WindowState& state_;
     Questions& questions_;
     QWidget* window_;
-    SheetLayout layout_{};
+    view::SheetLayout layout_{};
     rescued::Ledger rescuedCopies_;
     // No sheet has had the focus yet this session.
     bool firstFocus_ = true;
     // The blank sheet's memo file could not be made; the next save point retries.
     bool newMemoFailed_ = false;
 
-    std::array<SheetEdit*, slotCount> mem_{};
-    std::array<ShadowShape*, slotCount> shp_{};
-    std::array<QLabel*, slotCount> labDate_{};
-    SheetFiller* filler_ = nullptr;
+    std::array<view::SheetEdit*, view::slotCount> mem_{};
+    std::array<view::ShadowShape*, view::slotCount> shp_{};
+    std::array<QLabel*, view::slotCount> labDate_{};
+    view::SheetFiller* filler_ = nullptr;
     // A huge memo is read, decoded and checked off the window's thread; the
     // sheet shows its head meanwhile, and keys typed there wait.
     struct WholeMemo {
@@ -165,3 +176,5 @@ struct SheetColumn::Places {
     };
     std::array<Place, 3> sheets;
 };
+
+} // namespace window

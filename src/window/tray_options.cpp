@@ -6,6 +6,8 @@
 #include <QWidget>
 #include <QWindow>
 
+namespace window {
+
 namespace {
 const QString trayTip = QStringLiteral("ぴるぽメモ III");
 } // namespace
@@ -99,3 +101,5 @@ void TrayOptions::setAlwaysOnTop(bool on)
     window_->overrideWindowFlags(flags);
     w->setFlags(flags);
 }
+
+} // namespace window

@@ -9,6 +9,8 @@ class QSystemTrayIcon;
 class QTimer;
 class QWidget;
 
+namespace window {
+
 class TrayOptions final : public QObject {
     Q_OBJECT
 public:
@@ -37,3 +39,5 @@ private:
     QTimer* trayWatch_ = nullptr;   // waits for a tray that is not there yet
     QMenu* popMenu_ = nullptr;
 };
+
+} // namespace window

@@ -8,6 +8,17 @@
 #include <QFileInfo>
 #include <QTimer>
 
+using platform::Prompt;
+using platform::describe;
+using store::CreationIndex;
+using store::MemoEntry;
+using store::scanMemoFolder;
+using store::settleCreationTimes;
+using store::sortMemoList;
+using view::SheetStack;
+
+namespace window {
+
 using interaction::Action;
 using interaction::Step;
 using interaction::Verdict;
@@ -205,3 +216,5 @@ void WatchRunner::idleSave()
         break;
     }
 }
+
+} // namespace window

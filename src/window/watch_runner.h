@@ -9,9 +9,12 @@
 
 #include <optional>
 
-class Pager;
 class QTimer;
 class QWidget;
+
+namespace window {
+
+class Pager;
 class SheetColumn;
 
 class WatchRunner final : public QObject {
@@ -72,3 +75,5 @@ private:
     QTimer* timFileCheck_ = nullptr;
     QTimer* timIdleSave_ = nullptr;
 };
+
+} // namespace window

@@ -1,5 +1,12 @@
 #include "window/window_state.h"
 
+using platform::Answer;
+using platform::Prompt;
+using platform::PromptText;
+using store::CreationIndex;
+
+namespace window {
+
 void WindowState::saveCreationIndex()
 {
     CreationIndex& index = watch.creationIndex();
@@ -18,3 +25,5 @@ Answer Questions::askText(Prompt id, const PromptText& text)
         answered();
     return answer;
 }
+
+} // namespace window

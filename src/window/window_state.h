@@ -19,14 +19,16 @@
 #include <algorithm>
 #include <functional>
 
-class PlatformServices;
+namespace platform { class PlatformServices; }
+
+namespace window {
 
 struct MainWindowDeps {
-    Prompter* prompter = nullptr;
-    const Clock* clock = nullptr;
-    PlatformServices* platform = nullptr;
-    FileOps* fileOps = nullptr;
-    AppFolders folders;
+    platform::Prompter* prompter = nullptr;
+    const platform::Clock* clock = nullptr;
+    platform::PlatformServices* platform = nullptr;
+    platform::FileOps* fileOps = nullptr;
+    platform::AppFolders folders;
     bool manualStart = true;
     // Tests run without a tray host; the real program asks the system.
     bool (*trayAvailable)() = nullptr;
@@ -38,15 +40,15 @@ struct WindowState {
     explicit WindowState(const MainWindowDeps& d) : deps(d) {}
 
     MainWindowDeps deps;
-    Settings settings;
-    SheetStack stack;
+    app::Settings settings;
+    view::SheetStack stack;
     changewatch::ChangeWatch watch;
     QString creationIndexFile;
     interaction::InteractionState interaction;
     // Start-up runs, then the program is ready, then the window has shown.
     enum class Phase { Starting, Ready, Shown };
     Phase phase = Phase::Starting;
-    SaidOncePerFile said;
+    app::SaidOncePerFile said;
 
     int sheetCount() const { return std::clamp(settings.sheetCount, 1, 3); }
     bool running(interaction::Step s) const { return interaction.running(s); }
@@ -64,16 +66,21 @@ struct WindowState {
 // interaction state knows it, and what it put off runs once it is answered.
 class Questions {
 public:
-    Questions(Prompter* prompter, interaction::InteractionState& state)
+    Questions(platform::Prompter* prompter, interaction::InteractionState& state)
         : prompter_(prompter), state_(state)
     {
     }
-    Answer ask(Prompt id, const QStringList& args = {}) { return askText(id, messageFor(id, args)); }
-    Answer askText(Prompt id, const PromptText& text);
+    platform::Answer ask(platform::Prompt id, const QStringList& args = {})
+    {
+        return askText(id, app::messageFor(id, args));
+    }
+    platform::Answer askText(platform::Prompt id, const platform::PromptText& text);
     // Called after each answer; the window runs what waited for it.
     std::function<void()> answered;
 
 private:
-    Prompter* prompter_;
+    platform::Prompter* prompter_;
     interaction::InteractionState& state_;
 };
+
+} // namespace window

@@ -12,6 +12,8 @@
 #include <cstdint>
 #include <memory>
 
+using platform::InstanceGuard;
+
 namespace {
 
 constexpr char handOver[] = "1024\n";

@@ -8,6 +8,12 @@
 
 #include <cstdint>
 
+using app::InfoRecord;
+using app::Settings;
+using app::WindowRect;
+using app::memoFolderFits;
+using app::versionText;
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     const QByteArray raw(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));

@@ -11,6 +11,10 @@
 #include <gtest/gtest.h>
 #include <csignal>
 
+using app::InfoRecord;
+using app::SettingsFileResult;
+using app::saveSettingsFile;
+
 namespace {
 
 class ProgramProcess : public testing::Test {

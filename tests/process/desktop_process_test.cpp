@@ -15,6 +15,11 @@
 #include <gtest/gtest.h>
 #include <csignal>
 
+using output::PrintFunctions;
+using output::loadPrintModule;
+using output::printModuleFileName;
+
+
 namespace {
 
 QCoreApplication& coreApp()

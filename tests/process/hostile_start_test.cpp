@@ -35,6 +35,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+using app::InfoRecord;
+using app::WindowRect;
+using platform::Prompt;
+using platform::currentUserTag;
+
 namespace {
 
 QString messageLine(Prompt id)

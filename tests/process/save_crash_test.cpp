@@ -24,6 +24,8 @@
 #include <unistd.h>
 #include <vector>
 
+using platform::realFileOps;
+
 extern char** environ;
 
 namespace {

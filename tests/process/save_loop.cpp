@@ -24,6 +24,11 @@
 #include <cstdio>
 #include <cstdlib>
 
+using platform::FileOpError;
+using platform::FileOps;
+using platform::describe;
+using platform::realFileOps;
+
 namespace {
 
 constexpr int memoCount = 5;

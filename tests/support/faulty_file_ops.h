@@ -20,11 +20,11 @@
 #include <string>
 #include <vector>
 
-class FaultyFileOps final : public FileOps {
+class FaultyFileOps final : public platform::FileOps {
 public:
-    explicit FaultyFileOps(FileOps& inner = realFileOps()) : inner_(inner) {}
+    explicit FaultyFileOps(platform::FileOps& inner = platform::realFileOps()) : inner_(inner) {}
 
-    void failCall(int k, FileOpError error)
+    void failCall(int k, platform::FileOpError error)
     {
         failCall_ = k;
         error_ = error;
@@ -33,7 +33,8 @@ public:
     // Every open of `path` (or of anything under it, for a folder ending with
     // '/') fails with `error` until refused again with None, as for a
     // read-only file or a full disk, whoever runs the test.
-    void refusePath(const QString& path, FileOpError error = FileOpError::Access)
+    void refusePath(const QString& path,
+                    platform::FileOpError error = platform::FileOpError::Access)
     {
         refusedPaths_ = {path};
         refusal_ = error;
@@ -54,68 +55,68 @@ public:
     const std::vector<std::string>& trace() const { return trace_; }
     int calls() const { return static_cast<int>(log_.size()); }
 
-    FileOpError openExisting(const QString& path, Handle& out) override
+    platform::FileOpError openExisting(const QString& path, Handle& out) override
     {
         if (breaks("openExisting", path))
             return error_;
         if (refuses(path))
             return refusal_;
-        const FileOpError e = inner_.openExisting(path, out);
+        const platform::FileOpError e = inner_.openExisting(path, out);
         return opened(e, path, out);
     }
-    FileOpError createExclusive(const QString& path, Handle& out) override
+    platform::FileOpError createExclusive(const QString& path, Handle& out) override
     {
         if (breaks("createExclusive", path))
             return error_;
         if (refuses(path))
             return refusal_;
-        const FileOpError e = inner_.createExclusive(path, out);
+        const platform::FileOpError e = inner_.createExclusive(path, out);
         return opened(e, path, out);
     }
-    FileOpError createTemporary(const QString& path, Handle& out) override
+    platform::FileOpError createTemporary(const QString& path, Handle& out) override
     {
         if (breaks("createTemporary", path))
             return error_;
         if (refuses(path))
             return refusal_;
-        const FileOpError e = inner_.createTemporary(path, out);
+        const platform::FileOpError e = inner_.createTemporary(path, out);
         return opened(e, path, out);
     }
-    FileOpError reserve(Handle h, std::int64_t size) override
+    platform::FileOpError reserve(Handle h, std::int64_t size) override
     {
         if (breaks("reserve", h))
             return error_;
         if (full(h, size))
-            return FileOpError::NoSpace;
+            return platform::FileOpError::NoSpace;
         return inner_.reserve(h, size);
     }
-    FileOpError writeAt(Handle h, std::int64_t offset, const QByteArray& data) override
+    platform::FileOpError writeAt(Handle h, std::int64_t offset, const QByteArray& data) override
     {
         ++writes_;
         if (breaks("writeAt", h))
             return error_;
         if (full(h, offset + data.size()))
-            return FileOpError::NoSpace;
+            return platform::FileOpError::NoSpace;
         if (writes_ == shortWrite_) {
             firedAt_ = calls();
-            const FileOpError e = inner_.writeAt(h, offset, data.left(data.size() / 2));
-            return e == FileOpError::None ? FileOpError::ShortWrite : e;
+            const platform::FileOpError e = inner_.writeAt(h, offset, data.left(data.size() / 2));
+            return e == platform::FileOpError::None ? platform::FileOpError::ShortWrite : e;
         }
         return inner_.writeAt(h, offset, data);
     }
-    FileOpError truncate(Handle h, std::int64_t size) override
+    platform::FileOpError truncate(Handle h, std::int64_t size) override
     {
         if (breaks("truncate", h))
             return error_;
         return inner_.truncate(h, size);
     }
-    FileOpError sync(Handle h) override
+    platform::FileOpError sync(Handle h) override
     {
         if (breaks("sync", h))
             return error_;
         return inner_.sync(h);
     }
-    FileOpError close(Handle h) override
+    platform::FileOpError close(Handle h) override
     {
         // Like close(2), a failing close still releases the handle.
         const bool broken = breaks("close", h);
@@ -126,7 +127,7 @@ public:
         }
         return inner_.close(h);
     }
-    FileOpError syncFolder(const QString& folder) override
+    platform::FileOpError syncFolder(const QString& folder) override
     {
         if (breaks("syncFolder", folder))
             return error_;
@@ -164,7 +165,7 @@ public:
         return inner_.readRegular(path, maxBytes, out);
     }
 
-    FileOpError makeFolder(const QString& path) override
+    platform::FileOpError makeFolder(const QString& path) override
     {
         if (breaks("makeFolder", path))
             return error_;
@@ -172,13 +173,13 @@ public:
             return refusal_;
         return inner_.makeFolder(path);
     }
-    FileOpError remove(const QString& path) override
+    platform::FileOpError remove(const QString& path) override
     {
         if (breaks("remove", path))
             return error_;
         return inner_.remove(path);
     }
-    FileOpError rename(const QString& from, const QString& to) override
+    platform::FileOpError rename(const QString& from, const QString& to) override
     {
         if (breaks("rename", from))
             return error_;
@@ -188,7 +189,7 @@ public:
 private:
     bool refuses(const QString& path) const
     {
-        if (refusal_ == FileOpError::None)
+        if (refusal_ == platform::FileOpError::None)
             return false;
         for (const QString& refused : refusedPaths_) {
             if (path == refused || (refused.endsWith(QLatin1Char('/')) && path.startsWith(refused)))
@@ -196,9 +197,9 @@ private:
         }
         return false;
     }
-    FileOpError opened(FileOpError e, const QString& path, Handle h)
+    platform::FileOpError opened(platform::FileOpError e, const QString& path, Handle h)
     {
-        if (e == FileOpError::None)
+        if (e == platform::FileOpError::None)
             paths_[h] = path;
         return e;
     }
@@ -223,13 +224,13 @@ private:
         return true;
     }
 
-    FileOps& inner_;
+    platform::FileOps& inner_;
     int failCall_ = 0;
     int shortWrite_ = 0;
     int writes_ = 0;
-    FileOpError error_ = FileOpError::None;
+    platform::FileOpError error_ = platform::FileOpError::None;
     QStringList refusedPaths_;
-    FileOpError refusal_ = FileOpError::None;
+    platform::FileOpError refusal_ = platform::FileOpError::None;
     QString fullFolder_;
     int firedAt_ = 0;
     struct Gate {

@@ -14,7 +14,7 @@ inline QString leaveJournal(const QString& journalFolder, const QString& memo,
 {
     const QString memoPath = QFileInfo(memo).absoluteFilePath();
     memofile::Journal journal{memoPath, text, std::nullopt};
-    if (QByteArray earlier; readWholeFile(memoPath, earlier))
+    if (QByteArray earlier; platform::readWholeFile(memoPath, earlier))
         journal.earlier = earlier;
     const QString path = memofile::journalPath(journalFolder, memoPath);
     writeFile(path, memofile::journalImage(journal));

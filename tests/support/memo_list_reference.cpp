@@ -5,6 +5,11 @@
 #include <algorithm>
 #include <utility>
 
+using store::ListedPaths;
+using store::MemoEntry;
+using store::MemoList;
+using store::maxMemoFiles;
+
 int countMemoFiles(const QString& memoFolder)
 {
     int count = 0;

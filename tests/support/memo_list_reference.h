@@ -10,13 +10,14 @@
 int countMemoFiles(const QString& memoFolder);
 
 // The exchange sort, oldest first by created (order 1) or updated (any other order).
-void exchangeSortMemoList(MemoList& list, int pageCount, int order);
+void exchangeSortMemoList(store::MemoList& list, int pageCount, int order);
 
 // True when some entry of `fresh` has a path that no entry of `listed` has, or
 // that an entry of `listed` has with other times: the folder check's own
 // comparison (ListedPaths), entry by entry.
-bool memoEntriesDiffer(std::span<const MemoEntry> fresh, std::span<const MemoEntry> listed);
+bool memoEntriesDiffer(std::span<const store::MemoEntry> fresh,
+                       std::span<const store::MemoEntry> listed);
 
 // The same by the nested search.
-bool memoEntriesDifferQuadratic(std::span<const MemoEntry> fresh,
-                                std::span<const MemoEntry> listed);
+bool memoEntriesDifferQuadratic(std::span<const store::MemoEntry> fresh,
+                                std::span<const store::MemoEntry> listed);

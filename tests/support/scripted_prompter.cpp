@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+using platform::Answer;
+using platform::Prompt;
+using platform::PromptText;
+
 ScriptedPrompter::~ScriptedPrompter()
 {
     if (!verified_)

@@ -22,7 +22,7 @@
 #include <memory>
 
 // The real services, except that input-method requests are only counted.
-class RecordingPlatform final : public PlatformServices {
+class RecordingPlatform final : public platform::PlatformServices {
 public:
     int inputMethodRequests = 0;
     bool refuseTrash = false;   // a trash that says no and keeps the file
@@ -37,10 +37,10 @@ public:
     void openInputMethod() override { ++inputMethodRequests; }
 
 private:
-    std::unique_ptr<PlatformServices> real_ = makePlatformServices();
+    std::unique_ptr<platform::PlatformServices> real_ = platform::makePlatformServices();
 };
 
-class FixedClock final : public Clock {
+class FixedClock final : public platform::Clock {
 public:
     QDateTime now = QDateTime(QDate(2026, 12, 12), QTime(9, 30, 7, 480));
     QDateTime nowLocal() const override { return now; }
@@ -59,7 +59,7 @@ protected:
     // The real file system, where a test can refuse a path (a read-only memo).
     FaultyFileOps fileOps;
     std::unique_ptr<RecordingPlatform> platform = std::make_unique<RecordingPlatform>();
-    std::unique_ptr<TfrmPirupoMemo> window;
+    std::unique_ptr<window::TfrmPirupoMemo> window;
     QString exeFolder = home.root() + QStringLiteral("/app/");
     QStringList printModuleFolders = {QStringLiteral(PIRUPO_PRINT_MODULE_DIR "/")};
 
@@ -87,22 +87,22 @@ protected:
     void writeSettings(int sheetCount, bool smooth = false)
     {
         QDir().mkpath(home.memoFolder());
-        InfoRecord record = InfoRecord::defaults(home.memoFolder());
-        record.setInt32At(InfoRecord::sheetCountOffset, sheetCount);
-        record.setInt32At(InfoRecord::smoothScrollOffset, smooth ? 1 : 0);
+        app::InfoRecord record = app::InfoRecord::defaults(home.memoFolder());
+        record.setInt32At(app::InfoRecord::sheetCountOffset, sheetCount);
+        record.setInt32At(app::InfoRecord::smoothScrollOffset, smooth ? 1 : 0);
         record.setWindowRect({50, 50, 485 + 27, 447});
-        ASSERT_EQ(saveSettingsFile(home.settingsFile(), record), SettingsFileResult::Ok);
+        ASSERT_EQ(app::saveSettingsFile(home.settingsFile(), record), app::SettingsFileResult::Ok);
     }
 
     // What the program passes in; the tray is absent unless `realTray`.
-    MainWindowDeps deps(bool manualStart = true, bool realTray = false)
+    window::MainWindowDeps deps(bool manualStart = true, bool realTray = false)
     {
-        MainWindowDeps d;
+        window::MainWindowDeps d;
         d.prompter = &prompter;
         d.clock = &clock;
         d.platform = platform.get();
         d.fileOps = &fileOps;
-        d.folders = prepareAppFolders(*platform, exeFolder, fileOps);
+        d.folders = app::prepareAppFolders(*platform, exeFolder, fileOps);
         d.manualStart = manualStart;
         d.printModuleFolders = printModuleFolders;
         if (!realTray)
@@ -111,9 +111,9 @@ protected:
     }
 
     // Starts the window like the program does; false when start-up ended it.
-    TfrmPirupoMemo::StartOutcome start(bool manualStart = true, bool realTray = false)
+    window::TfrmPirupoMemo::StartOutcome start(bool manualStart = true, bool realTray = false)
     {
-        window = std::make_unique<TfrmPirupoMemo>(deps(manualStart, realTray));
+        window = std::make_unique<window::TfrmPirupoMemo>(deps(manualStart, realTray));
         const auto outcome = window->FormCreate();
         if (window->isVisible()) {
             // Focus events reach only the active window.

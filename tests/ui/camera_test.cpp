@@ -17,6 +17,13 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+using output::CameraGrip;
+using output::CameraShape;
+using output::TfrmCamera;
+using platform::assumedFrameExtraHeight;
+using platform::assumedFrameExtraWidth;
+using platform::installAccessibleWidgets;
+
 namespace {
 
 void installAccessibleWidgetsOnce()

@@ -20,6 +20,14 @@
 #include <memory>
 #include <sys/stat.h>
 
+using output::PrintStart;
+using output::hasDefaultPrinter;
+using output::hasPrinter;
+using output::printLines;
+using output::printStart;
+using output::setUpPrintDialog;
+using platform::Prompt;
+
 namespace {
 
 const QString cupsd = QStringLiteral("/usr/sbin/cupsd");

@@ -4,6 +4,14 @@
 #include <QFileInfo>
 #include <QSlider>
 
+using app::InfoRecord;
+using app::SettingsFileResult;
+using app::WindowRect;
+using app::saveSettingsFile;
+using platform::FileOpError;
+using platform::Prompt;
+using window::TfrmPirupoMemo;
+
 namespace {
 
 using MainWindow = WindowFixture;

@@ -10,6 +10,11 @@
 #include <QTcpSocket>
 #include <QToolButton>
 
+using output::PrintFunctions;
+using output::loadPrintModule;
+using platform::Prompt;
+using window::TfrmPirupoMemo;
+
 namespace {
 
 class OutputWindow : public WindowFixture {
@@ -134,3 +139,4 @@ TEST_F(OutputWindow, WithoutAServerTheBannerKeepsItsCaptionAndIsDisabled)
 } // namespace
 
 #include "output_window_test.moc"
+

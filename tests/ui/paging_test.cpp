@@ -16,6 +16,12 @@
 #include <array>
 #include <memory>
 
+using platform::Answer;
+using platform::FileOpError;
+using platform::InstanceGuard;
+using platform::Prompt;
+using window::TfrmPirupoMemo;
+
 namespace {
 
 class Paging : public WindowFixture {

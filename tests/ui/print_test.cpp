@@ -20,6 +20,12 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+using output::PrintMarking;
+using output::displayedLines;
+using output::printLines;
+using output::printWithDialog;
+using output::setUpPrintDialog;
+
 namespace {
 
 QString runTool(const QString& program, const QStringList& args)

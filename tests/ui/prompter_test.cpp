@@ -15,6 +15,12 @@
 #include <cstdlib>
 #include <memory>
 
+using platform::Buttons;
+using platform::Icon;
+using platform::Prompt;
+using platform::QtPrompter;
+
+
 namespace {
 
 // "pirupomemo": the name Qt puts where a title is empty.

@@ -8,6 +8,9 @@
 
 #include <unistd.h>
 
+using platform::Prompt;
+using window::TfrmPirupoMemo;
+
 namespace {
 
 class SearchWindow : public WindowFixture {

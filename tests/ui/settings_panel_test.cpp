@@ -26,6 +26,12 @@
 #include <ostream>
 #include <tuple>
 
+using app::SettingsPanelState;
+using app::topmostUnavailableHint;
+using app::trayUnavailableHint;
+using platform::installAccessibleWidgets;
+using window::SettingsPanel;
+
 static void PrintTo(const QString& s, std::ostream* os)
 {
     *os << '"' << s.toStdString() << '"';

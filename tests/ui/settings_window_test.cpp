@@ -13,6 +13,15 @@
 #include <QRadioButton>
 #include <QSlider>
 
+using app::InfoRecord;
+using app::SettingsFileResult;
+using app::autostartEntryText;
+using app::saveSettingsFile;
+using platform::FileOpError;
+using platform::Prompt;
+using window::SettingsPanel;
+using window::TfrmPirupoMemo;
+
 namespace {
 
 class SettingsWindow : public WindowFixture {

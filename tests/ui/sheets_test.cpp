@@ -18,6 +18,16 @@
 
 #include <unistd.h>
 
+using app::InfoRecord;
+using app::SettingsFileResult;
+using app::saveSettingsFile;
+using platform::Answer;
+using platform::FileOpError;
+using platform::Prompt;
+using view::ShadowShape;
+using view::SheetEdit;
+using window::TfrmPirupoMemo;
+
 namespace {
 
 class Sheets : public WindowFixture {

@@ -9,6 +9,10 @@
 #include <QStandardPaths>
 #include <QSystemTrayIcon>
 
+using platform::FileOpError;
+using platform::Prompt;
+using window::TfrmPirupoMemo;
+
 namespace {
 
 class Tray : public WindowFixture {

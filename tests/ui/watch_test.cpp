@@ -18,6 +18,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+using app::InfoRecord;
+using app::SettingsFileResult;
+using app::saveSettingsFile;
+using platform::Answer;
+using platform::FileOpError;
+using platform::Prompt;
+using window::TfrmPirupoMemo;
+
 namespace {
 
 const char* const nameA = "200001010000000.TXT";

@@ -9,6 +9,12 @@
 
 #include <gtest/gtest.h>
 
+using app::prepareAppFolders;
+using platform::AppFolders;
+using platform::PlatformServices;
+using platform::folderLayout;
+using platform::makePlatformServices;
+
 namespace {
 
 TEST(FolderLayout, ModernSystemsUseThePerUserFolders)

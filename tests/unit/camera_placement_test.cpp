@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 #include <ostream>
 
+using output::fitWindowInArea;
+
+
 static void PrintTo(const QRect& r, std::ostream* os)
 {
     *os << r.x() << ',' << r.y() << ' ' << r.width() << 'x' << r.height();

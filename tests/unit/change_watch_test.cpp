@@ -14,6 +14,20 @@
 #include <sys/stat.h>
 
 using namespace changewatch;
+using changewatch::MemoFolderCheck;
+using filetimes::LocalFileTime;
+using platform::Answer;
+using platform::Prompt;
+using platform::realFileOps;
+using store::CreationIndex;
+using store::MemoEntry;
+using store::MemoList;
+using store::formatDateLabel;
+using store::maxMemoFiles;
+using store::readMemoTimes;
+using store::scanMemoFolder;
+using store::settleCreationTimes;
+using store::sortMemoList;
 
 namespace {
 

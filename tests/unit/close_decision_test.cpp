@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+using app::CloseAction;
+using app::CloseState;
+using app::decideClose;
+
 struct CloseCase {
     const char* name;
     CloseState state;

@@ -14,6 +14,17 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+using app::CommandLineRequest;
+using app::LogOnEntry;
+using app::autostartEntryPath;
+using app::autostartEntryText;
+using app::followLogOnChoice;
+using app::parseCommandLine;
+using app::readLogOnEntry;
+using app::sampleMemoFolder;
+using app::syncAutostartEntry;
+using app::syncLogOnStart;
+
 namespace {
 
 // --- command line -----------------------------------------------------------

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+using platform::makePlatformServices;
+
 TEST(DesktopServices, TrashingWorksWhenTheDataFolderDoesNotExistYet)
 {
     TempHome home;

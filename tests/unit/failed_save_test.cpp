@@ -18,6 +18,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+using platform::FileOpError;
+using platform::FileOps;
+using platform::realFileOps;
+
 namespace {
 
 // What makes the save fail, and how it goes away again.

@@ -25,6 +25,9 @@
 #include <unistd.h>
 #include <vector>
 
+using platform::HandOverListener;
+using platform::InstanceGuard;
+
 namespace {
 
 QCoreApplication& app()

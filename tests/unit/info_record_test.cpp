@@ -17,6 +17,18 @@
 #include <tuple>
 #include <utility>
 
+using app::FontSizeList;
+using app::InfoRecord;
+using app::Settings;
+using app::SettingsFileResult;
+using app::WindowRect;
+using app::loadSettingsFile;
+using app::memoFolderFits;
+using app::memoFolderNamedIn;
+using app::memoFolderOf;
+using app::saveSettingsFile;
+using platform::FileOpError;
+
 namespace {
 
 constexpr int imageSize = 936;

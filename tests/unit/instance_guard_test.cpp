@@ -24,6 +24,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+using platform::InstanceGuard;
+using platform::currentUserTag;
+using platform::isPrivateFolder;
+
 namespace {
 
 QCoreApplication& coreApp()

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+using app::LaunchAction;
+using app::decideLaunch;
+using app::isManualStart;
+
 namespace {
 
 TEST(LaunchDecision, OnlyTheExactFirstArgumentStartupIsALogOnLaunch)

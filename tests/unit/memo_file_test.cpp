@@ -21,6 +21,11 @@
 #include <sys/mount.h>
 #include <sys/stat.h>
 
+using platform::FileOpError;
+using platform::FileOps;
+using platform::readWholeFile;
+using platform::realFileOps;
+
 namespace {
 
 using memofile::WriteResult;

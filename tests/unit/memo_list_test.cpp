@@ -24,6 +24,21 @@
 #include <string>
 #include <vector>
 
+using changewatch::MemoFolderCheck;
+using filetimes::LocalFileTime;
+using platform::realFileOps;
+using store::CreationIndex;
+using store::FolderPrescan;
+using store::MemoEntry;
+using store::MemoList;
+using store::formatDateLabel;
+using store::maxMemoFiles;
+using store::readMemoTimes;
+using store::scanMemoFolder;
+using store::settleCreationTimes;
+using store::sortMemoList;
+using store::timesUnread;
+
 namespace {
 
 using filetimes::CalendarTime;

@@ -13,6 +13,11 @@
 
 #include <string>
 
+using platform::RegularFileReader;
+using store::MemoList;
+using store::scanMemoFolder;
+using store::sortMemoList;
+
 namespace {
 
 using search::findInMemos;

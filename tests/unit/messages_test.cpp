@@ -5,6 +5,14 @@
 
 #include <gtest/gtest.h>
 
+using app::installQtJapanese;
+using app::lowerSheetVariant;
+using app::messageFor;
+using platform::Buttons;
+using platform::Icon;
+using platform::Prompt;
+using platform::PromptText;
+
 TEST(Messages, EveryPromptHasItsText)
 {
     for (int i = 0; i <= static_cast<int>(Prompt::StartFailed); ++i) {

@@ -4,6 +4,16 @@
 
 #include <gtest/gtest.h>
 
+using view::FramePiece;
+using view::NeighbourClick;
+using view::ScreenRect;
+using view::ScrollPlan;
+using view::framePiece;
+using view::neighbourClick;
+using view::planScroll;
+using view::sliceEnd;
+using view::sliderTickInterval;
+
 namespace {
 
 struct SlotCase {
@@ -14,7 +24,7 @@ class CurrentSlotCorrection : public testing::TestWithParam<SlotCase> {};
 TEST_P(CurrentSlotCorrection, KeepsTheCurrentSheetOnTheList)
 {
     const SlotCase c = GetParam();
-    EXPECT_EQ(correctCurrentSlot(c.currentSlot, c.position, c.pageCount), c.expected);
+    EXPECT_EQ(view::correctCurrentSlot(c.currentSlot, c.position, c.pageCount), c.expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, CurrentSlotCorrection,

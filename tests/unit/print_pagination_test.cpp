@@ -3,6 +3,12 @@
 
 #include <gtest/gtest.h>
 
+using output::PrintPlan;
+using output::PrintedLine;
+using output::TextMeasure;
+using output::paginatePrint;
+using output::printFontPixelSize;
+
 namespace {
 
 class FixedMeasure final : public TextMeasure {

@@ -3,6 +3,10 @@
 
 #include <gtest/gtest.h>
 
+using output::PrintStart;
+using output::printStart;
+using platform::Prompt;
+
 namespace {
 
 struct StartCase {

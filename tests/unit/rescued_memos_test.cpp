@@ -7,6 +7,9 @@
 
 #include <gtest/gtest.h>
 
+using platform::FileOpError;
+using platform::realFileOps;
+
 namespace {
 
 class Rescued : public testing::Test {

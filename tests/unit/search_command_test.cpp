@@ -9,6 +9,9 @@
 #include <random>
 #include <string>
 
+using store::MemoList;
+
+
 namespace {
 
 using namespace search;

@@ -3,6 +3,13 @@
 
 #include <gtest/gtest.h>
 
+using app::FontSizeList;
+using app::Settings;
+using app::SettingsPanelState;
+using app::installedFamilies;
+using app::settingsFromPanel;
+using app::settingsToPanelState;
+
 TEST(SettingsFromPanel, TakesEveryControl)
 {
     Settings current;

@@ -6,6 +6,21 @@
 
 #include <string>
 
+using view::HandOver;
+using view::SheetButtonTops;
+using view::SheetLayout;
+using view::SheetLoadPlan;
+using view::SheetRect;
+using view::SheetVisibility;
+using view::SlotGeometry;
+using view::Visibility;
+using view::layoutSheets;
+using view::placeSheetButtons;
+using view::planHandOver;
+using view::planSheetLoad;
+using view::sheetVisibility;
+using view::slotCount;
+
 namespace {
 
 using Tops = std::array<int, slotCount>;   // memo tops, M2..P2

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+using store::MemoEntry;
+using view::PageChangeGate;
+using view::SheetStack;
+
 namespace {
 
 SheetStack stackOf(int memos, int position, int currentSlot = 0)

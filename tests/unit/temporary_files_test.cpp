@@ -16,6 +16,14 @@
 
 #include <sys/stat.h>
 
+using app::InfoRecord;
+using app::SettingsFileResult;
+using app::saveSettingsFile;
+using platform::FileOpError;
+using platform::FileOps;
+using platform::realFileOps;
+using store::CreationIndex;
+
 namespace {
 
 class TempName;

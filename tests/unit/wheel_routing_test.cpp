@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+using view::WheelAction;
+using view::WheelContext;
+using view::WheelOver;
+using view::WheelRouter;
+
 struct WheelCase {
     const char* name;
     WheelContext context;

@@ -3,6 +3,11 @@
 
 #include <gtest/gtest.h>
 
+using app::canKeepOnTop;
+using app::topmostUnavailableHint;
+using app::trayUnavailableHint;
+
+
 namespace {
 
 struct TopCase {

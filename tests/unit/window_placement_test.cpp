@@ -4,6 +4,9 @@
 
 #include <climits>
 
+using app::WindowRect;
+using app::keepOnScreen;
+
 namespace {
 
 struct PlacementCase {

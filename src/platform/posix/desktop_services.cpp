@@ -12,6 +12,8 @@
 #  include <QDBusMessage>
 #endif
 
+namespace platform {
+
 namespace {
 
 QString withSeparator(QString folder)
@@ -85,3 +87,5 @@ std::unique_ptr<PlatformServices> makePlatformServices()
 {
     return std::make_unique<DesktopServices>();
 }
+
+} // namespace platform

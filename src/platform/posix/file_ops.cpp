@@ -8,6 +8,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+namespace platform {
+
 namespace {
 
 FileOpError fromErrno(int e)
@@ -227,3 +229,5 @@ FileOps& realFileOps()
     static PosixFileOps ops;
     return ops;
 }
+
+} // namespace platform

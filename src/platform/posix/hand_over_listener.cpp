@@ -16,6 +16,8 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+namespace platform {
+
 namespace {
 
 constexpr char handOverMessage[] = "1024\n";
@@ -260,3 +262,5 @@ void HandOverListener::drop(Connection* c)
     closeDescriptor(c->fd);
     delete c;
 }
+
+} // namespace platform

@@ -8,6 +8,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+namespace platform {
+
 namespace {
 
 // Makes `base`/pirupomemo-instance with mode 0700. A folder of that name that
@@ -53,3 +55,5 @@ QString privateRuntimeFolder()
     }
     return {};
 }
+
+} // namespace platform

@@ -9,6 +9,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+namespace platform {
+
 namespace {
 
 class Descriptor {
@@ -142,3 +144,5 @@ bool RegularFileReader::read(const QString& path, QByteArray& out, qsizetype spa
     const Descriptor fd(::openat(static_cast<int>(folderHandle_), name, readFlags));
     return readOpenFile(fd.get(), out, spare, sizeHint);
 }
+
+} // namespace platform

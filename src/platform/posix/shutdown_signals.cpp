@@ -6,6 +6,8 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+namespace platform {
+
 namespace {
 
 // A signal handler may only write to a descriptor; the notifier reads it on
@@ -49,3 +51,5 @@ ShutdownSignals::~ShutdownSignals()
 {
     delete state_;
 }
+
+} // namespace platform

@@ -2,7 +2,11 @@
 
 #include <unistd.h>
 
+namespace platform {
+
 QString currentUserTag()
 {
     return QString::number(::getuid());
 }
+
+} // namespace platform
