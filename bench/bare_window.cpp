@@ -24,6 +24,18 @@
 #include <array>
 #include <cstdio>
 
+using platform::assumedFrameExtraWidth;
+using view::SheetLayout;
+using view::SheetRect;
+using view::SheetVisibility;
+using view::Visibility;
+using view::layoutSheets;
+using view::sheetVisibility;
+using view::slotCount;
+using view::slotIndex;
+using window::FirstPaintLog;
+using window::formFont;
+
 namespace {
 Q_LOGGING_CATEGORY(startupLog, "pirupomemo.startup", QtWarningMsg)
 } // namespace

@@ -52,10 +52,23 @@ using platform::Prompt;
 using platform::PromptText;
 using platform::Prompter;
 using platform::SystemClock;
+using platform::assumedFrameExtraWidth;
 using platform::makePlatformServices;
 using platform::realFileOps;
+using view::SheetLayout;
+using view::SheetLoadPlan;
+using view::SheetRect;
+using view::SheetVisibility;
+using view::Visibility;
+using view::layoutSheets;
+using view::memoLeft;
+using view::planSheetLoad;
+using view::sheetVisibility;
+using view::slotCount;
+using view::slotIndex;
 using window::MainWindowDeps;
 using window::TfrmPirupoMemo;
+using window::formFont;
 
 namespace {
 

@@ -57,6 +57,8 @@ using changewatch::MemoFolderCheck;
 using filetimes::LocalFileTime;
 using platform::Answer;
 using platform::Prompt;
+using platform::realFileOps;
+using store::CreationIndex;
 using store::MemoEntry;
 using store::MemoList;
 using store::exchangeSortOrder;

@@ -26,7 +26,10 @@
 #include <cstdio>
 
 using app::InfoRecord;
+using app::WindowRect;
 using app::saveSettingsFile;
+using platform::assumedFrameExtraHeight;
+using platform::assumedFrameExtraWidth;
 
 namespace {
 

@@ -13,6 +13,8 @@
 #include <QWidget>
 #include <QWindow>
 
+namespace window {
+
 class FirstPaintLog final : public QObject {
 public:
     FirstPaintLog(QWidget* window, const QLoggingCategory& category)
@@ -81,3 +83,5 @@ private:
     bool painted_ = false;
     bool delivering_ = false;
 };
+
+} // namespace window

@@ -42,6 +42,7 @@ using platform::folderLayout;
 using platform::installAccessibleWidgets;
 using platform::makePlatformServices;
 using platform::realFileOps;
+using window::FirstPaintLog;
 using window::MainWindowDeps;
 using window::TfrmPirupoMemo;
 
