@@ -55,37 +55,66 @@ void SheetEdit::resizeEvent(QResizeEvent* event)
 {
     fitScrollBar();
     QPlainTextEdit::resizeEvent(event);
-    if (ownsLayout_)
-        wrapWidth_ = viewport()->width();
-    else if (viewport()->width() != wrapWidth_)
-        layOutAnew();
+    if (viewport()->width() != wrapWidth_)
+        layOut(document());
 }
 
-void SheetEdit::layOutAnew()
+DocumentLayouter::DocumentLayouter() : editor_(std::make_unique<QPlainTextEdit>())
 {
-    QTextDocument* doc = document();
-    doc->setDocumentLayout(new QPlainTextDocumentLayout(doc));
-    setDocument(doc);   // a new layout takes this editor's width
-    ownsLayout_ = true;
-    wrapWidth_ = viewport()->width();
+    editor_->setFrameShape(QFrame::NoFrame);
+    editor_->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    editor_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    editor_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    parked_ = new QTextDocument(editor_.get());
+    parked_->setDocumentLayout(new QPlainTextDocumentLayout(parked_));
+    editor_->setDocument(parked_);
+}
+
+DocumentLayouter::~DocumentLayouter() = default;
+
+void DocumentLayouter::setFont(const QFont& font)
+{
+    editor_->setFont(font);
+}
+
+void DocumentLayouter::layOut(QTextDocument* document, int width)
+{
+    // A hidden editor's geometry is kept at once; only its events wait.
+    editor_->viewport()->resize(width, editor_->viewport()->height());
+    document->setDocumentLayout(new QPlainTextDocumentLayout(document));
+    editor_->setDocument(document);   // a new layout takes its first editor's width
+    editor_->setDocument(parked_);
+}
+
+void SheetEdit::layOut(QTextDocument* document)
+{
+    const int width = viewport()->width();
+    if (layouter_) {
+        layouter_->layOut(document, width);
+    } else {
+        document->setDocumentLayout(new QPlainTextDocumentLayout(document));
+    }
+    if (document == this->document())
+        setDocument(document);   // takes up the new layout
+    wrapWidth_ = width;
 }
 
 void SheetEdit::adoptDocument(QTextDocument* document)
 {
     if (document == this->document())
         return;
+    layOut(document);
     setDocument(document);
-    layOutAnew();
 }
 
 void SheetEdit::takeDocument(QTextDocument* document, int laidOutWidth)
 {
     if (document != this->document()) {
+        if (viewport()->width() != laidOutWidth)
+            layOut(document);
+        else
+            wrapWidth_ = laidOutWidth;
         setDocument(document);
-        ownsLayout_ = false;
-        wrapWidth_ = laidOutWidth;
-        if (viewport()->width() != wrapWidth_)
-            layOutAnew();
     }
     document->clearUndoRedoStacks();
     document->setModified(false);

@@ -16,6 +16,24 @@
 
 namespace view {
 
+// Lays the sheets' documents out at a given width without being one of the
+// sheets: an editor that laid a document out lays it out anew whenever it
+// shows it again, and the sheets hand their documents round at every page.
+class DocumentLayouter final {
+public:
+    DocumentLayouter();
+    ~DocumentLayouter();
+    DocumentLayouter(const DocumentLayouter&) = delete;
+    DocumentLayouter& operator=(const DocumentLayouter&) = delete;
+    void setFont(const QFont& font);
+    // Gives `document` a new layout, `width` wide.
+    void layOut(QTextDocument* document, int width);
+
+private:
+    std::unique_ptr<QPlainTextEdit> editor_;   // hidden
+    QTextDocument* parked_ = nullptr;          // what it shows between layouts
+};
+
 class SheetEdit final : public QPlainTextEdit {
     Q_OBJECT
 public:
@@ -23,10 +41,12 @@ public:
     int offset() const { return offset_; }
     void setPaperColour(const QColor& colour);
     QColor paperColour() const { return paper_; }
+    // Documents shown here are laid out by `layouter`.
+    void setLayouter(DocumentLayouter* layouter) { layouter_ = layouter; }
     // Shows a document laid out on another sheet `laidOutWidth` wide, as a
     // freshly loaded one: top of the text, nothing to undo, unmodified.
     void takeDocument(QTextDocument* document, int laidOutWidth);
-    // Shows a document whose text is about to be replaced.
+    // Shows another sheet's document as it is, laid out for this sheet.
     void adoptDocument(QTextDocument* document);
 
     // While the sheet's whole text is on its way, keys (pastes among them) and
@@ -65,13 +85,12 @@ private:
     // unwrapped, short enough to hide the bar again, and without the bar,
     // wrapped, tall enough to need it, at every turn of the event loop.
     void fitScrollBar();
-    // The editor re-wraps a document only for the editor that laid it out:
-    // one taken from another sheet is laid out anew when this sheet's text
-    // width changes.
-    void layOutAnew();
+    // Gives `document` a new layout at this sheet's text width: the editor
+    // itself re-wraps only the documents it laid out first.
+    void layOut(QTextDocument* document);
 
-    bool ownsLayout_ = true;
-    int wrapWidth_ = -1;
+    DocumentLayouter* layouter_ = nullptr;
+    int wrapWidth_ = -1;   // what the shown document is laid out for
 
     bool holding_ = false;
     std::vector<std::unique_ptr<QEvent>> held_;   // key presses and input-method events

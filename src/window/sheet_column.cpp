@@ -32,6 +32,7 @@ using store::formatDateLabel;
 using store::maxMemoFiles;
 using view::HandOver;
 using view::ShadowShape;
+using view::DocumentLayouter;
 using view::SheetEdit;
 using view::SheetFiller;
 using view::SheetLoadPlan;
@@ -89,10 +90,16 @@ SheetColumn::~SheetColumn()
         reading_.result.wait();
     for (std::future<WholeMemo>& read : abandoned_)
         read.wait();
+    // The documents and their layouter go with the column; the sheets may outlive it.
+    for (SheetEdit* m : mem_) {
+        m->setLayouter(nullptr);
+        m->setDocument(nullptr);
+    }
 }
 
 void SheetColumn::build(QWidget* window)
 {
+    layouter_ = std::make_unique<DocumentLayouter>();
     // Shadows first, so every sheet paints over its own shadow.
     for (int k = -2; k <= 2; ++k) {
         const size_t s = static_cast<size_t>(slotIndex(k));
@@ -111,6 +118,7 @@ void SheetColumn::build(QWidget* window)
         // so the column owns them rather than each editor.
         auto* document = new QTextDocument(this);
         document->setDocumentLayout(new QPlainTextDocumentLayout(document));
+        edit->setLayouter(layouter_.get());
         edit->setDocument(document);
         edit->setObjectName(QStringLiteral("memMemo") + QLatin1String(slotNames[s]));
         edit->move(memoLeft, 0);
@@ -167,6 +175,7 @@ void SheetColumn::setFonts(const QFont& sheetFont, const QFont& labelFont)
 {
     for (SheetEdit* m : mem_)
         m->setFont(sheetFont);
+    layouter_->setFont(sheetFont);
     for (QLabel* l : labDate_)
         l->setFont(labelFont);
 }
@@ -177,6 +186,7 @@ void SheetColumn::setFontSize(int points)
         QFont f = m->font();
         f.setPointSize(points);
         m->setFont(f);
+        layouter_->setFont(f);
     }
 }
 
@@ -322,7 +332,10 @@ void SheetColumn::load(int pageCount, int position)
             }
             showDate(k, formatDateLabel(entry));
         }
-        handOverDocuments(texts);
+        std::array<bool, slotCount> leftAsIs{};
+        for (size_t s = 0; s < slotCount; ++s)
+            leftAsIs[s] = !plan.load[s].has_value();
+        handOverDocuments(texts, leftAsIs);
         for (int k = -2; k <= 2; ++k) {
             const size_t s = static_cast<size_t>(slotIndex(k));
             const std::optional<bool> wanted = plan.load[s];
@@ -359,7 +372,8 @@ void SheetColumn::load(int pageCount, int position)
         loadWholeMemo(*headFirst);
 }
 
-void SheetColumn::handOverDocuments(const std::array<std::optional<QString>, slotCount>& texts)
+void SheetColumn::handOverDocuments(const std::array<std::optional<QString>, slotCount>& texts,
+                                    const std::array<bool, slotCount>& leftAsIs)
 {
     std::array<QTextDocument*, slotCount> documents{};
     std::array<int, slotCount> widths{};
@@ -376,14 +390,19 @@ void SheetColumn::handOverDocuments(const std::array<std::optional<QString>, slo
         return d->characterCount() - 1 == text.size() && d->toPlainText() == text;
     };
     const HandOver handOver = planHandOver(shows, holds);
+    // A new text goes into its document on the sheet that laid that document
+    // out: laying a document out anew for another sheet costs more than its text.
     for (size_t s = 0; s < slotCount; ++s) {
         const size_t from = static_cast<size_t>(handOver.from[s]);
-        if (handOver.reused[s])
-            mem_[s]->takeDocument(documents[from], widths[from]);
-        else
+        if (!handOver.reused[s] && !leftAsIs[s])
+            mem_[from]->setPlainText(shows[s] ? *texts[s] : QString());
+    }
+    for (size_t s = 0; s < slotCount; ++s) {
+        const size_t from = static_cast<size_t>(handOver.from[s]);
+        if (leftAsIs[s])
             mem_[s]->adoptDocument(documents[from]);
-        if (shows[s] && !handOver.reused[s])
-            mem_[s]->setPlainText(*texts[s]);
+        else
+            mem_[s]->takeDocument(documents[from], widths[from]);
     }
 }
 

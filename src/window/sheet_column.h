@@ -14,6 +14,7 @@
 #include <array>
 #include <functional>
 #include <future>
+#include <memory>
 #include <vector>
 #include <optional>
 
@@ -23,6 +24,7 @@ class QLabel;
 class QPlainTextEdit;
 class QToolButton;
 class QWidget;
+namespace view { class DocumentLayouter; }
 namespace view { class ShadowShape; }
 namespace view { class SheetEdit; }
 namespace view { class SheetFiller; }
@@ -121,9 +123,11 @@ private:
     // The whole memo read off the window's thread arrived; `wait` for it.
     void wholeMemoRead(quint64 ticket, bool wait);
     void cancelWholeMemoRead();
-    // Each sheet shows `texts` (none: left as it is), taking a document that
-    // already holds its text where a sheet has one.
-    void handOverDocuments(const std::array<std::optional<QString>, view::slotCount>& texts);
+    // Each sheet shows `texts`, taking a document that already holds its text
+    // where a sheet has one; a sheet without text is emptied, or keeps what it
+    // shows where `leftAsIs`.
+    void handOverDocuments(const std::array<std::optional<QString>, view::slotCount>& texts,
+                           const std::array<bool, view::slotCount>& leftAsIs);
     void sayTooLarge(const QString& path);
     void guardSheet(int offset, const QString& path, bool truncated, bool unchanged, bool report,
                     QStringList& atRisk);
@@ -145,6 +149,7 @@ private:
     std::array<view::ShadowShape*, view::slotCount> shp_{};
     std::array<QLabel*, view::slotCount> labDate_{};
     view::SheetFiller* filler_ = nullptr;
+    std::unique_ptr<view::DocumentLayouter> layouter_;
     // A huge memo is read, decoded and checked off the window's thread; the
     // sheet shows its head meanwhile, and keys typed there wait.
     struct WholeMemo {
