@@ -20,6 +20,7 @@
 #include <QSessionManager>
 
 #include <cstdio>
+#include <malloc.h>
 #include <cstdlib>
 #include <exception>
 #include <functional>
@@ -185,6 +186,9 @@ int run(PirupoApplication& app, const CommandLineRequest& request)
 
 int main(int argc, char* argv[])
 {
+    // A thread that allocates gets a heap arena of its own, a megabyte and
+    // more; the listing thread at start-up allocates little, the window most.
+    mallopt(M_ARENA_MAX, 1);
     // --help and --version answer on the terminal, with or without a display,
     // and never reach a running instance.
     QStringList arguments;
