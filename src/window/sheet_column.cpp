@@ -412,7 +412,7 @@ bool SheetColumn::saveSheet(int offset)
     for (;;) {
         sheetrules::SaveFacts facts;
         facts.modified = stack.modified(offset);
-        const bool reading = reading_.result.valid() && reading_.offset == offset;
+        const bool reading = readingInto(offset);
         facts.modified = facts.modified || (reading && sheet(offset)->hasHeldInput());
         facts.filling = filler_->filling(sheet(offset)) || reading;
         facts.partial = stack.partial(offset);
@@ -707,7 +707,7 @@ void SheetColumn::focusIn(int offset)
     // A peek sheet of one-sheet view stays a glimpse: a click there pages.
     if (stack.partial(offset) && (offset == 0 || state_.sheetCount() > 1) &&
         !filler_->filling(sheet(offset)) &&
-        !(reading_.result.valid() && reading_.offset == offset))
+        !readingInto(offset))
         loadWholeMemo(offset);
     Q_EMIT currentMoved();
     sheet(offset)->setPaperColour(sheetFocused);

@@ -123,6 +123,10 @@ private:
     // The whole memo read off the window's thread arrived; `wait` for it.
     void wholeMemoRead(quint64 ticket, bool wait);
     void cancelWholeMemoRead();
+    bool readingInto(int offset) const
+    {
+        return reading_.result.valid() && reading_.offset == offset;
+    }
     // Each sheet shows `texts`, taking a document that already holds its text
     // where a sheet has one; a sheet without text is emptied, or keeps what it
     // shows where `leftAsIs`.

@@ -52,6 +52,20 @@ protected:
         writeMemo("200001010000010.TXT", "small");
         return huge;
     }
+    // Three sheets and the huge memo on the middle one, reached with the
+    // slider: the sheet shows its head and has no focus. Empty when the
+    // window did not start.
+    QString showHugeMemoOnTheMiddleSheet()
+    {
+        writeSettings(3);
+        const QString huge = writeHugeMemoBesideASmallOne();
+        if (start() != TfrmPirupoMemo::StartOutcome::Running)
+            return {};
+        control<QSlider>("barPosi")->setFocus();   // paging with the slider
+        QApplication::processEvents();
+        control<QSlider>("barPosi")->setValue(1);
+        return huge;
+    }
     void type(QWidget* w, const QString& text)
     {
         w->setFocus();
@@ -635,12 +649,8 @@ TEST_F(Sheets, TheLastFreePlaceBelowTheMemoLimitStillTakesANewMemo)
 
 TEST_F(Sheets, AHugeMemoShowsItsHeadAtOnceAndTheRestWhenTheUserGoesToIt)
 {
-    writeSettings(3);
-    const QString huge = writeHugeMemoBesideASmallOne();
-    ASSERT_EQ(start(), TfrmPirupoMemo::StartOutcome::Running);
-    control<QSlider>("barPosi")->setFocus();   // paging with the slider
-    QApplication::processEvents();
-    control<QSlider>("barPosi")->setValue(1);   // the huge memo on the middle sheet
+    const QString huge = showHugeMemoOnTheMiddleSheet();
+    ASSERT_FALSE(huge.isEmpty());
     QPlainTextEdit* m = sheet("memMemo0");
     EXPECT_LT(m->toPlainText().size(), huge.size());
     EXPECT_TRUE(huge.startsWith(m->toPlainText().left(1000)));
@@ -664,13 +674,9 @@ TEST_F(Sheets, AHugeMemoShowsItsHeadAtOnceAndTheRestWhenTheUserGoesToIt)
 // text typed meanwhile wait and go in, in order, where they were typed.
 TEST_F(Sheets, WhatIsTypedWhileAHugeMemoIsReadGoesInOnceItIsThere)
 {
-    writeSettings(3);
-    const QString huge = writeHugeMemoBesideASmallOne();
+    const QString huge = showHugeMemoOnTheMiddleSheet();
+    ASSERT_FALSE(huge.isEmpty());
     const QString path = memo("200001010000000.TXT");
-    ASSERT_EQ(start(), TfrmPirupoMemo::StartOutcome::Running);
-    control<QSlider>("barPosi")->setFocus();
-    QApplication::processEvents();
-    control<QSlider>("barPosi")->setValue(1);
     const QByteArray onDisk = readFile(path);
     auto* m = static_cast<SheetEdit*>(sheet("memMemo0"));
     const QString head = m->toPlainText();
@@ -705,13 +711,9 @@ TEST_F(Sheets, WhatIsTypedWhileAHugeMemoIsReadGoesInOnceItIsThere)
 // first: it never writes the head alone, and never loses the keys.
 TEST_F(Sheets, ASaveWhileKeysWaitForAHugeMemoSavesItWholeWithThem)
 {
-    writeSettings(3);
-    const QString huge = writeHugeMemoBesideASmallOne();
+    const QString huge = showHugeMemoOnTheMiddleSheet();
+    ASSERT_FALSE(huge.isEmpty());
     const QString path = memo("200001010000000.TXT");
-    ASSERT_EQ(start(), TfrmPirupoMemo::StartOutcome::Running);
-    control<QSlider>("barPosi")->setFocus();
-    QApplication::processEvents();
-    control<QSlider>("barPosi")->setValue(1);
     const QByteArray onDisk = readFile(path);
     QPlainTextEdit* m = sheet("memMemo0");
     m->setFocus();   // the read starts; its end is said through the event loop
