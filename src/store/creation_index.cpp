@@ -3,6 +3,8 @@
 #include "store/memo_list.h"
 
 #include <algorithm>
+#include <charconv>
+#include <optional>
 
 using filetimes::LocalFileTime;
 using platform::FileOpError;
@@ -18,6 +20,22 @@ const QByteArray header = QByteArrayLiteral("pirupomemo creation times 1\n");
 bool isName(std::string_view key)
 {
     return key.find('/') == std::string_view::npos;
+}
+
+bool isAscii(std::string_view text)
+{
+    return std::all_of(text.begin(), text.end(),
+                       [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
+// A whole unsigned decimal number that fits 64 bits, as the index writes its times.
+std::optional<LocalFileTime> decimalNumber(std::string_view digits)
+{
+    LocalFileTime value = 0;
+    const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
+    if (error != std::errc{} || end != digits.data() + digits.size())
+        return std::nullopt;
+    return value;
 }
 
 // A copy (a backup restored, a new machine, a sync tool) gives every memo a
@@ -136,23 +154,32 @@ void CreationIndex::load(const QString& file, const QString& folder)
     const std::size_t firstEnd = std::min(text.find('\n'), text.size());
     if (QString::fromUtf8(text.data(), static_cast<qsizetype>(firstEnd)) != folder)
         return;
-    for (std::size_t at = firstEnd + 1; at < text.size();) {
-        const std::size_t end = std::min(text.find('\n', at), text.size());
-        const std::string_view line = text.substr(at, end - at);
+    const std::string_view lines = text.substr(std::min(firstEnd + 1, text.size()));
+    // Sized for every line at once: growing would rehash the table again and again.
+    const auto lineCount = static_cast<std::size_t>(std::count(lines.begin(), lines.end(), '\n')) + 1;
+    std::size_t slotCount = 16;
+    while (slotCount * 3 < lineCount * 4)
+        slotCount *= 2;
+    slots_.assign(slotCount, Slot{});
+    keys_.reserve(lines.size());
+    QByteArray converted;
+    for (std::size_t at = 0; at < lines.size();) {
+        const std::size_t end = std::min(lines.find('\n', at), lines.size());
+        const std::string_view line = lines.substr(at, end - at);
         at = end + 1;
         const std::size_t tab = line.find('\t');
         if (tab == 0 || tab == std::string_view::npos)
             continue;
-        bool ok = false;
-        const LocalFileTime t =
-            QByteArray::fromRawData(line.data(), static_cast<qsizetype>(tab)).toULongLong(&ok);
+        const std::optional<LocalFileTime> t = decimalNumber(line.substr(0, tab));
+        std::string_view key = line.substr(tab + 1);
         // Through QString and back, so that bytes that are not UTF-8 become
-        // what a lookup by the same name would find.
-        const QByteArray name =
-            QString::fromUtf8(line.data() + tab + 1, static_cast<qsizetype>(line.size() - tab - 1)).toUtf8();
-        const std::string_view key(name.constData(), static_cast<std::size_t>(name.size()));
-        if (ok && isName(key))
-            insert(key, t);
+        // what a lookup by the same name would find; ASCII stays as it is.
+        if (!isAscii(key)) {
+            converted = QString::fromUtf8(key.data(), static_cast<qsizetype>(key.size())).toUtf8();
+            key = std::string_view(converted.constData(), static_cast<std::size_t>(converted.size()));
+        }
+        if (t && isName(key))
+            insert(key, *t);
     }
 }
 

@@ -368,6 +368,34 @@ TEST(CreationIndex, SurvivesARestartForItsOwnFolderOnly)
     EXPECT_EQ(other.folder(), QStringLiteral("/elsewhere/"));
 }
 
+// An index file edited or cut short by hand: what can be read of it is kept.
+TEST(CreationIndex, ADamagedIndexKeepsItsReadableLines)
+{
+    QTemporaryDir data;
+    const QString file = folderOf(data) + QStringLiteral("created.idx");
+    writeFile(file, "pirupomemo creation times 1\n/m/\n"
+                    "5\ta.txt\n"
+                    "\n"
+                    "no tab here\n"
+                    "\tnameless.txt\n"
+                    "12x\tbad-time.txt\n"
+                    "99999999999999999999\ttoo-big.txt\n"
+                    "-3\tnegative.txt\n"
+                    "6\tsub/nested.txt\n"
+                    "7\tbroken-\xff.txt\n"
+                    "9\ta.txt\n"
+                    "8\tlast line.txt");
+    CreationIndex index;
+    index.load(file, QStringLiteral("/m/"));
+    EXPECT_EQ(index.size(), 3);
+    EXPECT_EQ(index.earliest(QStringLiteral("/m/a.txt"), ~0ull), 9u); // the later line stands
+    EXPECT_EQ(index.earliest(QStringLiteral("/m/last line.txt"), ~0ull), 8u);
+    // A name that is not UTF-8 is found by the name the folder listing gives it.
+    EXPECT_EQ(index.earliest(QStringLiteral("/m/") + QString::fromUtf8("broken-\xff.txt"), ~0ull), 7u);
+    for (const char* gone : {"nameless.txt", "bad-time.txt", "too-big.txt", "negative.txt", "sub/nested.txt"})
+        EXPECT_FALSE(index.contains(QStringLiteral("/m/") + QString::fromUtf8(gone))) << gone;
+}
+
 TEST(CreationIndex, DropsNamesThatAreGoneOnlyAfterARealListing)
 {
     CreationIndex index;
