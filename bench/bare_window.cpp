@@ -9,7 +9,7 @@
 //   bare_window --tray-available     says yes when a system tray is there
 #include "platform/window_frame.h"
 #include "view/sheet_layout.h"
-#include "window/first_paint_log.h"
+#include "window/first_paint.h"
 #include "window/form_font.h"
 
 #include <QApplication>
@@ -33,7 +33,8 @@ using view::layoutSheets;
 using view::sheetVisibility;
 using view::slotCount;
 using view::slotIndex;
-using window::FirstPaintLog;
+using window::FirstPaintWatch;
+using window::logFirstPaint;
 using window::formFont;
 
 namespace {
@@ -109,7 +110,7 @@ int main(int argc, char* argv[])
         tray->show();
     }
 
-    new FirstPaintLog(&window, startupLog());
+    new FirstPaintWatch(&window, [] { logFirstPaint(startupLog()); });
     window.show();
     blank->setFocus(Qt::OtherFocusReason);
     return QApplication::exec();

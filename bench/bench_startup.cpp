@@ -109,8 +109,10 @@ struct Run {
     double peakMegabytes = 0;
 };
 
-// Starts `program`, waits for its "painted, peak N kB" line on standard error.
-Run runToFirstPaint(const QString& platform, const QString& program, const QStringList& args)
+// Starts `program`, waits for its "painted, peak N kB" line on standard error;
+// ends it then, or `lingerMs` later.
+Run runToFirstPaint(const QString& platform, const QString& program, const QStringList& args,
+                    int lingerMs = 0)
 {
     QProcess p;
     p.setProcessEnvironment(environment(platform));
@@ -138,6 +140,8 @@ Run runToFirstPaint(const QString& platform, const QString& program, const QStri
     } else {
         std::fprintf(stderr, "%s gave no first paint:\n%s\n", qPrintable(program), err.constData());
     }
+    if (lingerMs > 0)
+        p.waitForFinished(lingerMs);
     p.kill();
     p.waitForFinished(5000);
     // The window manager and the X server let go of the window before the next start.
@@ -161,8 +165,10 @@ void measure(const QString& name, const QString& platform, bool tray, int pairs)
     bareArgs += home().windowPlace();
     if (tray)
         bareArgs << QStringLiteral("--tray");
-    // One start each first, so both find the files in the page cache.
-    runToFirstPaint(platform, QStringLiteral(PIRUPOMEMO_EXE), {});
+    // One start each first, so both find the files in the page cache; the
+    // program's runs on well past its start, as a session does, so that it
+    // has kept what it learnt of the folder (its creation index).
+    runToFirstPaint(platform, QStringLiteral(PIRUPOMEMO_EXE), {}, 2000);
     runToFirstPaint(platform, QStringLiteral(BARE_WINDOW_EXE), bareArgs);
     std::vector<double> ourPeak, barePeak;
     const benchsupport::Samples times = benchsupport::runPairs(

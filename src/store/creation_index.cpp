@@ -197,6 +197,22 @@ LocalFileTime CreationIndex::earliest(const QString& path, LocalFileTime birth) 
     return slot ? std::min(slot->time, birth) : birth;
 }
 
+LocalFileTime CreationIndex::listedTime(const QString& path, LocalFileTime birth) const
+{
+    const QStringView key = keyOf(path);
+    if (const Slot* slot = find(key))
+        return std::min(slot->time, birth);
+    return firstSeenTime(Utf8Key(key).view(), birth);
+}
+
+std::optional<LocalFileTime> CreationIndex::recorded(QStringView name) const
+{
+    if (name.contains(QLatin1Char('/')))
+        return std::nullopt;
+    const Slot* slot = find(name);
+    return slot ? std::optional<LocalFileTime>(slot->time) : std::nullopt;
+}
+
 LocalFileTime CreationIndex::settle(const QString& path, LocalFileTime birth)
 {
     return settleAs(path, birth, false);

@@ -12,6 +12,7 @@
 #include <QStringView>
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -39,6 +40,10 @@ public:
     // holds a memo's start time more than a minute before `birth` (a copied
     // or restored memo) is recorded with that time instead.
     filetimes::LocalFileTime settleListed(const QString& path, filetimes::LocalFileTime birth);
+    // What settleListed would give, recording nothing.
+    filetimes::LocalFileTime listedTime(const QString& path, filetimes::LocalFileTime birth) const;
+    // The time recorded for `name`, a file of the index's folder; nothing when none is.
+    std::optional<filetimes::LocalFileTime> recorded(QStringView name) const;
     // Drops every file but these paths.
     void keepOnly(const QSet<QString>& paths);
 

@@ -1,22 +1,31 @@
 #include "store/folder_prescan.h"
 
+#include "store/newest_memos.h"
+
 #include <QFileInfo>
 
 namespace store {
 
 void FolderPrescan::start(const QString& memoFolder, const QString& indexFile, MemoList& list,
-                          CreationIndex& index)
+                          CreationIndex& index, int newest)
 {
     wait();
     folder_ = memoFolder;
-    pageCount_ = 0;
+    listing_ = {};
     if (memoFolder.isEmpty())
         return;
-    thread_ = std::thread([this, memoFolder, indexFile, &list, &index] {
+    thread_ = std::thread([this, memoFolder, indexFile, &list, &index, newest] {
         index.load(indexFile, memoFolder);
+        if (newest > 0) {
+            if (const auto found = listNewestMemos(memoFolder, index, newest)) {
+                placeNewestMemos(*found, list);
+                listing_ = {found->pageCount, false};
+                return;
+            }
+        }
         const int pageCount = scanMemoFolder(memoFolder, list);
         settleCreationTimes(index, list, pageCount, QFileInfo(memoFolder).isDir());
-        pageCount_ = pageCount;
+        listing_ = {pageCount, true};
     });
 }
 
@@ -26,12 +35,12 @@ void FolderPrescan::wait()
         thread_.join();
 }
 
-int FolderPrescan::take(const QString& memoFolder)
+FolderPrescan::Listing FolderPrescan::take(const QString& memoFolder)
 {
     wait();
-    const int pageCount = !folder_.isEmpty() && folder_ == memoFolder ? pageCount_ : 0;
+    const Listing listing = !folder_.isEmpty() && folder_ == memoFolder ? listing_ : Listing{};
     folder_.clear();
-    return pageCount;
+    return listing;
 }
 
 } // namespace store

@@ -20,15 +20,22 @@ public:
 
     // On another thread: loads `index` from `indexFile` for `memoFolder`,
     // lists the folder into `list` (as scanMemoFolder does) and settles the
-    // entries' creation times with the index. Nothing may touch `list` or
-    // `index` until wait() has returned.
+    // entries' creation times with the index. With `newest` > 0 the list holds
+    // only that many newest memos at its end when they can be told apart
+    // without reading every file (listNewestMemos), and the index is left as
+    // loaded; otherwise the whole folder. Nothing may touch `list` or `index`
+    // until wait() has returned.
     void start(const QString& memoFolder, const QString& indexFile, MemoList& list,
-               CreationIndex& index);
+               CreationIndex& index, int newest = 0);
     // Waits for the listing to end.
     void wait();
-    // The listing's page count when it was of `memoFolder` and is still good
-    // to use; 0 otherwise. Waits for it first; gives it only once.
-    int take(const QString& memoFolder);
+    struct Listing {
+        int pageCount = 0;   // 0: nothing to take
+        bool whole = true;   // false: only the newest memos are in the list
+    };
+    // The listing when it was of `memoFolder` and is still good to use.
+    // Waits for it first; gives it only once.
+    Listing take(const QString& memoFolder);
     // The folder may have changed since it was listed.
     void drop()
     {
@@ -38,7 +45,7 @@ public:
 
 private:
     QString folder_;
-    int pageCount_ = 0;
+    Listing listing_;
     std::thread thread_;
 };
 

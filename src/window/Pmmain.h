@@ -10,6 +10,7 @@
 
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 
 class QFrame;
@@ -46,6 +47,9 @@ public:
     void saveForShutdown();
     // An exception reached the event loop.
     void onAppException();
+
+    // Called once the window's first paint is on screen.
+    std::function<void()> firstPainted;
 
     // Read-only view of the running state.
     const app::Settings& settings() const { return state_.settings; }

@@ -11,7 +11,7 @@
 #include "platform/qt_prompter.h"
 #include "platform/shutdown_signals.h"
 #include "platform/single_instance.h"
-#include "window/first_paint_log.h"
+#include "window/first_paint.h"
 
 #include <QApplication>
 #include <QLoggingCategory>
@@ -43,7 +43,7 @@ using platform::folderLayout;
 using platform::installAccessibleWidgets;
 using platform::makePlatformServices;
 using platform::realFileOps;
-using window::FirstPaintLog;
+using window::logFirstPaint;
 using window::MainWindowDeps;
 using window::TfrmPirupoMemo;
 
@@ -154,7 +154,7 @@ int run(PirupoApplication& app, const CommandLineRequest& request)
     TfrmPirupoMemo window(deps);
     // For the start-up benchmark.
     if (startupLog().isInfoEnabled())
-        new FirstPaintLog(&window, startupLog());
+        window.firstPainted = [] { logFirstPaint(startupLog()); };
     prompter.setOwner(&window);
     window.adoptInstanceGuard(std::move(guard));
     app.onException = [&window] { window.onAppException(); };

@@ -13,6 +13,7 @@
 #include "store/memo_file.h"
 #include "store/rescued_memos.h"
 #include "view/sheet_widgets.h"
+#include "window/first_paint.h"
 #include "window/form_font.h"
 #include "window/pager.h"
 #include "window/pictures.h"
@@ -85,6 +86,30 @@ using interaction::Verdict;
 
 namespace {
 const QString productName = QStringLiteral("ぴるぽメモ Ⅲ");
+
+// What a user does to the program's windows, through which the program acts.
+bool isUserInput(QEvent::Type type)
+{
+    switch (type) {
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+    case QEvent::ShortcutOverride:
+    case QEvent::InputMethod:
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::Wheel:
+    case QEvent::ContextMenu:
+    case QEvent::TouchBegin:
+    case QEvent::TabletPress:
+    case QEvent::DragEnter:
+    case QEvent::Drop:
+    case QEvent::Close:
+        return true;
+    default:
+        return false;
+    }
+}
 } // namespace
 
 TfrmPirupoMemo::TfrmPirupoMemo(const MainWindowDeps& deps, QWidget* parent)
@@ -107,10 +132,18 @@ TfrmPirupoMemo::TfrmPirupoMemo(const MainWindowDeps& deps, QWidget* parent)
     // The memo folder is listed meanwhile; FormCreate takes the listing over
     // when the settings name the same folder and nothing changed it since.
     const AppFolders& folders = state_.deps.folders;
+    // At the blank sheet, where every start begins, the sheets above it show
+    // the two newest memos; the rest of the list can wait for the first paint.
+    constexpr int newestShownAtStart = 2;
     prescan_.start(memoFolderNamedIn(folders.dataFolder + QStringLiteral("info.dat"),
                                      folders.defaultMemoFolder),
                    folders.dataFolder + QStringLiteral("created.idx"), state_.stack.memos(),
-                   state_.watch.creationIndex());
+                   state_.watch.creationIndex(), newestShownAtStart);
+    new FirstPaintWatch(this, [this] {
+        if (firstPainted)
+            firstPainted();
+        watcher_->listWhole();
+    });
     buildControls();
     // What a question put off runs once the event loop is back from it.
     questions_.answered = [this] {
@@ -247,6 +280,7 @@ void TfrmPirupoMemo::newMemoRequested()
 {
     if (state_.phase == WindowState::Phase::Starting)
         return;
+    watcher_->listWhole();
     qCInfo(shellLog, "new memo asked for");
     bringToFront();
     if (state_.settingsOpen())
@@ -318,21 +352,29 @@ TfrmPirupoMemo::StartOutcome TfrmPirupoMemo::FormCreate()
     }
 
     state_.creationIndexFile = folders.dataFolder + QStringLiteral("created.idx");
-    int pageCount = prescan_.take(state_.settings.memoFolder);
-    if (pageCount > 0) {
-        state_.watch.creationIndex().save(ops, state_.creationIndexFile);
-    } else {
-        state_.watch.creationIndex().load(state_.creationIndexFile, state_.settings.memoFolder);
-        pageCount = watcher_->relist();
-    }
-    state_.stack.resetTo(pageCount);
-    pager_->setRange(state_.stack.pageCount(), state_.stack.position());
-
     // Asking for the tray can take a round trip over the session bus; without
     // a resident icon the answer changes nothing.
     const Settings& s = state_.settings;
     const LaunchAction action = decideLaunch(state_.deps.manualStart, s.autoStart, s.trayResident,
                                              s.trayResident && tray_->available());
+
+    const store::FolderPrescan::Listing listing = prescan_.take(s.memoFolder);
+    int pageCount = listing.pageCount;
+    // Only the creation order is known from the newest memos alone, and only a
+    // window on screen has a first paint to list the rest after.
+    const bool newestWillDo = s.sortOrder == 1 && action != LaunchAction::StayInTray &&
+                              action != LaunchAction::Terminate;
+    if (pageCount > 0 && (listing.whole || newestWillDo)) {
+        state_.listWhole = listing.whole;
+        state_.watch.creationIndex().save(ops, state_.creationIndexFile);
+    } else {
+        if (pageCount == 0)
+            state_.watch.creationIndex().load(state_.creationIndexFile, s.memoFolder);
+        pageCount = watcher_->relist();
+    }
+    state_.stack.resetTo(pageCount);
+    pager_->setRange(state_.stack.pageCount(), state_.stack.position());
+
     if (action == LaunchAction::Terminate)
         return StartOutcome::Terminate;
 
@@ -629,6 +671,8 @@ bool TfrmPirupoMemo::FormKeyDown(QKeyEvent* event)
 bool TfrmPirupoMemo::eventFilter(QObject* watched, QEvent* event)
 {
     const QEvent::Type type = event->type();
+    if (!state_.listWhole && isUserInput(type))
+        watcher_->listWhole();
     if (type != QEvent::KeyPress && type != QEvent::Wheel && type != QEvent::MouseButtonRelease)
         return QWidget::eventFilter(watched, event);
     auto* w = qobject_cast<QWidget*>(watched);

@@ -79,7 +79,9 @@ void SettingsHost::apply()
         state_.stack.resetTo(owners_.watcher->relist());
         owners_.pager->setRange(state_.stack.pageCount(), state_.stack.position());
     }
-    sortMemoList(state_.stack.memos(), state_.stack.pageCount(), state_.settings.sortOrder);
+    // The newest memos alone are in order already.
+    if (state_.listWhole)
+        sortMemoList(state_.stack.memos(), state_.stack.pageCount(), state_.settings.sortOrder);
     owners_.column->setFontSize(state_.settings.fontSize);
     owners_.tray->setIcon(state_.settings.trayResident);
     owners_.tray->setAlwaysOnTop(state_.settings.alwaysOnTop);

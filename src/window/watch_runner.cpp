@@ -8,6 +8,8 @@
 #include <QFileInfo>
 #include <QTimer>
 
+#include <utility>
+
 using platform::Prompt;
 using platform::describe;
 using store::CreationIndex;
@@ -67,6 +69,8 @@ void WatchRunner::edited() { timIdleSave_->start(); }
 
 void WatchRunner::tick()
 {
+    // A window never painted still gets its whole list here.
+    listWhole();
     // A tick delivered while the timer is stopped (inside a question, say)
     // leaves it stopped; a run that waits on a question never overlaps the next.
     const Pause pause(*this);
@@ -111,7 +115,15 @@ bool WatchRunner::run(std::optional<int> savingOffset)
     return !plan.deferred;
 }
 
-void WatchRunner::reload()
+void WatchRunner::listWhole()
+{
+    if (std::exchange(state_.listWhole, true))
+        return;
+    // Start-up's own listing: the folder check's first look still counts the files.
+    reload(false);
+}
+
+void WatchRunner::reload(bool countListed)
 {
     SheetStack& stack = state_.stack;
     const SheetColumn::Places before = column_.places();
@@ -120,7 +132,8 @@ void WatchRunner::reload()
     const QString keep = atBlank ? QString() : stack.memos()[t].path;
     const int pageCount = relist();
     // Files the saves before made again are part of what is now listed.
-    state_.watch.folderCheck().listed(pageCount - 1);
+    if (countListed)
+        state_.watch.folderCheck().listed(pageCount - 1);
     sortMemoList(stack.memos(), pageCount, state_.settings.sortOrder);
     const int found = changewatch::findEntry(stack.memos(), pageCount, keep);
     const changewatch::Place place =

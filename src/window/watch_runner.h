@@ -51,6 +51,10 @@ public:
     bool saveOverOutsideChange(int offset);
     // Scans the memo folder into the list with settled creation times; the new pageCount.
     int relist();
+    // Lists the whole folder when start-up listed only the newest memos, as a
+    // reload would, and shows the result. Runs after the first paint, or
+    // before anything that needs the list first; once.
+    void listWhole();
     // Typing goes on: the idle save waits for a pause.
     void edited();
 
@@ -61,7 +65,8 @@ private:
     // about any whose file changed unseen; `examined`'s edits are dropped
     // when `discardExamined`, and written unasked when `examinedSettled`.
     bool saveBeforeRescan(int examined, bool examinedSettled, bool discardExamined);
-    void reload();
+    // `countListed`: the folder check takes the new count as seen.
+    void reload(bool countListed = true);
     // At the session's end nobody can answer: the edits become a new memo.
     bool saveAsNewMemo(int offset);
 

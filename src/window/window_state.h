@@ -49,6 +49,9 @@ struct WindowState {
     enum class Phase { Starting, Ready, Shown };
     Phase phase = Phase::Starting;
     app::SaidOncePerFile said;
+    // From start-up to the first paint the list may hold only the newest memos,
+    // what the window shows first; the whole folder is listed right after.
+    bool listWhole = true;
 
     int sheetCount() const { return std::clamp(settings.sheetCount, 1, 3); }
     bool running(interaction::Step s) const { return interaction.running(s); }

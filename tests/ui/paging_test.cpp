@@ -49,6 +49,45 @@ protected:
     }
 };
 
+// Start-up shows the newest memos from a quick look at the folder; the rest
+// of the list follows with the first paint, or sooner with the first key.
+class QuickStart : public Paging {
+protected:
+    // Started, shown, and no event delivered yet.
+    void startUnpainted()
+    {
+        writeSettings(3);
+        for (int i = 1; i <= 6; ++i)
+            writeFile(memo(name(i)), QStringLiteral("memo %1").arg(i).toLatin1());
+        window = std::make_unique<TfrmPirupoMemo>(deps());
+        ASSERT_EQ(window->FormCreate(), TfrmPirupoMemo::StartOutcome::Running);
+        EXPECT_EQ(window->pageCount(), 7);
+        EXPECT_EQ(sheet("memMemoM1")->toPlainText(), "memo 6");
+        EXPECT_EQ(sheet("memMemoM2")->toPlainText(), "memo 5");
+    }
+};
+
+TEST_F(QuickStart, TheWholeListIsThereOnceTheWindowIsPainted)
+{
+    startUnpainted();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    QApplication::processEvents();
+    for (const int page : {1, 3, 4}) {
+        slider()->setValue(page);
+        EXPECT_EQ(sheet("memMemo0")->toPlainText(), QStringLiteral("memo %1").arg(page));
+    }
+    EXPECT_EQ(labelText("labPage"), "4/7");
+}
+
+TEST_F(QuickStart, AKeyBeforeTheFirstPaintFindsTheWholeList)
+{
+    startUnpainted();
+    QTest::keyClick(slider(), Qt::Key_Home);
+    EXPECT_EQ(window->position(), 1);
+    EXPECT_EQ(sheet("memMemo0")->toPlainText(), "memo 1");
+    EXPECT_EQ(sheet("memMemoP1")->toPlainText(), "memo 2");
+}
+
 TEST_F(Paging, SliderValueIsThePositionAndSettingTheSameValueDoesNothing)
 {
     prepare(1, 5);

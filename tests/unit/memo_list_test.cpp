@@ -3,6 +3,7 @@
 #include "platform/file_ops.h"
 #include "store/change_watch.h"
 #include "store/memo_list.h"
+#include "store/newest_memos.h"
 #include "support/memo_list_reference.h"
 
 #include <QDir>
@@ -20,6 +21,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <ctime>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -450,14 +452,16 @@ TEST(ScanFolder, ThePrescanListsAsTheScanDoesAndIsTakenOnceForItsOwnFolder)
     {
         FolderPrescan prescan;
         prescan.start(folder, indexFile, listed, index);
-        EXPECT_EQ(prescan.take(folder + QStringLiteral("other/")), 0);
-        EXPECT_EQ(prescan.take(folder), 0);   // given only once, to its own folder
+        EXPECT_EQ(prescan.take(folder + QStringLiteral("other/")).pageCount, 0);
+        EXPECT_EQ(prescan.take(folder).pageCount, 0);   // given only once, to its own folder
     }
     {
         FolderPrescan prescan;
         prescan.start(folder, indexFile, listed, index);
-        EXPECT_EQ(prescan.take(folder), pageCount);
-        EXPECT_EQ(prescan.take(folder), 0);
+        const FolderPrescan::Listing taken = prescan.take(folder);
+        EXPECT_EQ(taken.pageCount, pageCount);
+        EXPECT_TRUE(taken.whole);
+        EXPECT_EQ(prescan.take(folder).pageCount, 0);
     }
     for (int i = 1; i < MemoList::size(); ++i)
         ASSERT_EQ(listed[i].path, scanned[i].path) << "entry " << i;
@@ -476,8 +480,23 @@ TEST(ScanFolder, ThePrescanListsAsTheScanDoesAndIsTakenOnceForItsOwnFolder)
     FolderPrescan dropped;
     dropped.start(folder, indexFile, listed, index);
     dropped.drop();
-    EXPECT_EQ(dropped.take(folder), 0);
+    EXPECT_EQ(dropped.take(folder).pageCount, 0);
     FolderPrescan never; // ends without ever listing
+
+    // Asked for the two newest only: those, at the list's end, the index as it was loaded.
+    sortMemoList(scanned, pageCount, 1);
+    FolderPrescan newest;
+    CreationIndex loaded;
+    newest.start(folder, indexFile, listed, loaded, 2);
+    const FolderPrescan::Listing taken = newest.take(folder);
+    EXPECT_EQ(taken.pageCount, pageCount);
+    EXPECT_FALSE(taken.whole);
+    EXPECT_EQ(loaded.size(), 2);
+    EXPECT_FALSE(loaded.changed());
+    for (int i = 1; i < MemoList::size(); ++i) {
+        const QString expected = i == 2 || i == 3 ? scanned[i].path : QString();
+        ASSERT_EQ(listed[i].path, expected) << "entry " << i;
+    }
 }
 
 TEST(ScanFolder, ListsAFileWhoseTimesCannotBeReadWithZeroTimes)
@@ -1066,3 +1085,112 @@ TEST(CompareEntries, LinearAgreesWithLiteralOnRandomLists)
 }
 
 } // namespace
+
+// ---------------------------------------------------------------- newest memos
+
+// The last `wanted` entries of the list start-up makes, and whether any of
+// them shares its creation time with the entry before it.
+struct ListTail {
+    int pageCount = 1;
+    std::vector<MemoEntry> entries;
+    bool tie = false;
+};
+ListTail tailOfFullListing(const QString& folder, CreationIndex index, int wanted)
+{
+    auto list = std::make_unique<MemoList>();
+    ListTail tail;
+    tail.pageCount = scanMemoFolder(folder, *list);
+    settleCreationTimes(index, *list, tail.pageCount, true);
+    sortMemoList(*list, tail.pageCount, 1);
+    for (int i = std::max(1, tail.pageCount - wanted); i < tail.pageCount; ++i) {
+        tail.entries.push_back((*list)[i]);
+        tail.tie = tail.tie || (i > 1 && (*list)[i].created == (*list)[i - 1].created);
+    }
+    return tail;
+}
+
+// Recorded times above, below and equal to the files' own, names the index
+// lacks, copied memos and an unreadable file, drawn at random: the newest
+// memos are always those of the full listing, and are refused exactly when
+// one of them ties with its neighbour.
+TEST(NewestMemos, AreTheFullListingsLastEntriesOrRefusedOnATie)
+{
+    QTemporaryDir dir;
+    const QString folder = folderOf(dir);
+    QStringList names;
+    for (int i = 0; i < 7; ++i)
+        names << QStringLiteral("plain%1.txt").arg(i) << memoName(i * 13);
+    for (const QString& name : names)
+        writeFile(folder + name);
+    ASSERT_EQ(symlink("nowhere", QFile::encodeName(folder + QStringLiteral("dangling.TXT")).constData()), 0);
+    names << QStringLiteral("dangling.TXT");
+    LocalFileTime now = 0, unused = 0;
+    ASSERT_TRUE(readMemoTimes(folder + names.first(), now, unused));
+    const LocalFileTime day = 24ull * 3600 * 10'000'000;
+    const std::vector<LocalFileTime> recordable{now - 3 * day, now - 2 * day, now - 2 * day + 1,
+                                                now - day, now + day, 5};
+
+    std::mt19937 rng(11);
+    int refused = 0, given = 0;
+    for (int round = 0; round < 400; ++round) {
+        CreationIndex index;
+        index.reset(folder);
+        for (const QString& name : names) {
+            if (rng() % 8 != 0)
+                index.settle(folder + name, recordable[rng() % recordable.size()]);
+        }
+        const int wanted = 1 + static_cast<int>(rng() % 3);
+        const ListTail full = tailOfFullListing(folder, index, wanted);
+        const CreationIndex before = index;
+        const auto newest = store::listNewestMemos(folder, index, wanted);
+        EXPECT_EQ(index.size(), before.size());
+        ASSERT_EQ(newest.has_value(), !full.tie) << "round " << round;
+        if (!newest) {
+            ++refused;
+            continue;
+        }
+        ++given;
+        EXPECT_EQ(newest->pageCount, full.pageCount);
+        ASSERT_EQ(newest->entries.size(), full.entries.size()) << "round " << round;
+        for (size_t k = 0; k < full.entries.size(); ++k) {
+            const MemoEntry& got = newest->entries[k];
+            const MemoEntry& want = full.entries[k];
+            EXPECT_EQ(got.path, want.path) << "round " << round << ", entry " << k;
+            EXPECT_EQ(got.created, want.created) << "round " << round << ", entry " << k;
+            EXPECT_EQ(got.updated, want.updated) << "round " << round << ", entry " << k;
+            EXPECT_EQ(got.birth, want.birth) << "round " << round << ", entry " << k;
+        }
+    }
+    // Both ways out were taken many times.
+    EXPECT_GT(refused, 10);
+    EXPECT_GT(given, 200);
+}
+
+TEST(NewestMemos, OfAnEmptyOrMissingFolderThereAreNone)
+{
+    QTemporaryDir dir;
+    for (const QString& folder : {folderOf(dir), folderOf(dir) + QStringLiteral("missing/")}) {
+        CreationIndex index;
+        index.reset(folder);
+        const auto newest = store::listNewestMemos(folder, index, 2);
+        ASSERT_TRUE(newest.has_value());
+        EXPECT_EQ(newest->pageCount, 1);
+        EXPECT_TRUE(newest->entries.empty());
+    }
+}
+
+TEST(NewestMemos, GoAtTheEndOfAnOtherwiseEmptyList)
+{
+    store::NewestMemos newest;
+    newest.pageCount = 6;
+    newest.entries = {MemoEntry{QStringLiteral("/m/a.txt"), 1, 2, 1}, MemoEntry{QStringLiteral("/m/b.txt"), 3, 4, 3}};
+    MemoList list;
+    fillWithJunk(list);
+    store::placeNewestMemos(newest, list);
+    for (int i = 0; i < MemoList::size(); ++i) {
+        const QString expected = i == 4 ? QStringLiteral("/m/a.txt") : i == 5 ? QStringLiteral("/m/b.txt") : QString();
+        ASSERT_EQ(list[i].path, expected) << "entry " << i;
+    }
+    EXPECT_EQ(list[5].created, 3u);
+    EXPECT_TRUE(list.isBlank(3, 6));
+}

@@ -1,10 +1,11 @@
 #pragma once
 // Tells when a top-level widget's first paint is over, its flush to the screen
-// included, with the process's peak memory at that moment. The paint and the
+// included. The paint and the
 // flush both happen inside the delivery of the event that syncs the backing
 // store (the window's Expose or an UpdateRequest); that event is delivered
-// from here, so the message follows once all of it has returned. Used by the
-// start-up benchmark on both of its sides, so both are timed alike.
+// from here, so the call follows once all of it has returned, before any other
+// event. The start-up benchmark's log line comes from here on both of its
+// sides, so both are timed alike.
 
 #include <QEvent>
 #include <QFile>
@@ -13,12 +14,15 @@
 #include <QWidget>
 #include <QWindow>
 
+#include <functional>
+#include <utility>
+
 namespace window {
 
-class FirstPaintLog final : public QObject {
+class FirstPaintWatch final : public QObject {
 public:
-    FirstPaintLog(QWidget* window, const QLoggingCategory& category)
-        : QObject(window), widget_(window), category_(category)
+    FirstPaintWatch(QWidget* window, std::function<void()> painted)
+        : QObject(window), widget_(window), painted_(std::move(painted))
     {
         window->installEventFilter(this);
         watchHandle();
@@ -28,7 +32,7 @@ public:
     {
         const QEvent::Type type = event->type();
         if (watched == widget_ && type == QEvent::Paint) {
-            painted_ = true;
+            paintSeen_ = true;
             return false;
         }
         if (watched == widget_ && (type == QEvent::WinIdChange || type == QEvent::Show))
@@ -41,7 +45,7 @@ public:
         // QObject::event is public; the widget's and the window's overrides are not.
         static_cast<QObject*>(watched)->event(event);
         delivering_ = false;
-        if (painted_)
+        if (paintSeen_)
             done();
         return true;
     }
@@ -61,27 +65,33 @@ private:
         widget_->removeEventFilter(this);
         if (handle_)
             handle_->removeEventFilter(this);
-        qCInfo(category_, "painted, peak %lld kB", peakKilobytes());
         deleteLater();
-    }
-
-    // VmHWM of this process; 0 where /proc says nothing.
-    static long long peakKilobytes()
-    {
-        QFile status(QStringLiteral("/proc/self/status"));
-        if (!status.open(QIODevice::ReadOnly))
-            return 0;
-        for (const QByteArray& line : status.readAll().split('\n'))
-            if (line.startsWith("VmHWM:"))
-                return line.mid(6).trimmed().split(' ').first().toLongLong();
-        return 0;
+        painted_();
     }
 
     QWidget* widget_;
     QPointer<QWindow> handle_;
-    const QLoggingCategory& category_;
-    bool painted_ = false;
+    std::function<void()> painted_;
+    bool paintSeen_ = false;
     bool delivering_ = false;
 };
+
+// VmHWM of this process; 0 where /proc says nothing.
+inline long long peakKilobytes()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').first().toLongLong();
+    return 0;
+}
+
+// The start-up benchmark's line.
+inline void logFirstPaint(const QLoggingCategory& category)
+{
+    qCInfo(category, "painted, peak %lld kB", peakKilobytes());
+}
 
 } // namespace window
