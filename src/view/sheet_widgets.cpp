@@ -77,24 +77,48 @@ void DocumentLayouter::setFont(const QFont& font)
     editor_->setFont(font);
 }
 
-void DocumentLayouter::layOut(QTextDocument* document, int width)
+namespace {
+
+// A layout the hidden editor made, which it can lay out anew at another width.
+class LayouterLayout final : public QPlainTextDocumentLayout {
+public:
+    using QPlainTextDocumentLayout::QPlainTextDocumentLayout;
+};
+
+} // namespace
+
+bool DocumentLayouter::layOut(QTextDocument* document, int width)
 {
     // A hidden editor's geometry is kept at once; only its events wait.
-    editor_->viewport()->resize(width, editor_->viewport()->height());
-    document->setDocumentLayout(new QPlainTextDocumentLayout(document));
+    QWidget* viewport = editor_->viewport();
+    if (dynamic_cast<const LayouterLayout*>(document->documentLayout())) {
+        // An editor lays a document out at its own width when it is the one
+        // that laid it out or is wider than the last width: wider first, so
+        // that this one is that editor whichever showed the document since.
+        // The layout stays, and with it every sheet's hold on it.
+        viewport->resize(std::max(width, maximumLayoutWidth), viewport->height());
+        editor_->setDocument(document);
+        viewport->resize(width, viewport->height());
+        editor_->setDocument(document);
+        editor_->setDocument(parked_);
+        return false;
+    }
+    viewport->resize(width, viewport->height());
+    document->setDocumentLayout(new LayouterLayout(document));
     editor_->setDocument(document);   // a new layout takes its first editor's width
     editor_->setDocument(parked_);
+    return true;
 }
 
 void SheetEdit::layOut(QTextDocument* document)
 {
     const int width = viewport()->width();
-    if (layouter_) {
-        layouter_->layOut(document, width);
-    } else {
+    bool newLayout = true;
+    if (layouter_)
+        newLayout = layouter_->layOut(document, width);
+    else
         document->setDocumentLayout(new QPlainTextDocumentLayout(document));
-    }
-    if (document == this->document())
+    if (newLayout && document == this->document())
         setDocument(document);   // takes up the new layout
     wrapWidth_ = width;
 }

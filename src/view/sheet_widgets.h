@@ -26,8 +26,12 @@ public:
     DocumentLayouter(const DocumentLayouter&) = delete;
     DocumentLayouter& operator=(const DocumentLayouter&) = delete;
     void setFont(const QFont& font);
-    // Gives `document` a new layout, `width` wide.
-    void layOut(QTextDocument* document, int width);
+    // Lays `document` out `width` wide. True when it got a new layout object,
+    // which an editor showing it must take up; a layout this made before is
+    // laid out anew in place.
+    bool layOut(QTextDocument* document, int width);
+    // Wider than any sheet's text.
+    static constexpr int maximumLayoutWidth = 1 << 20;
 
 private:
     std::unique_ptr<QPlainTextEdit> editor_;   // hidden

@@ -572,6 +572,10 @@ TEST_F(HandedPages, AHandedTextWrapsAtItsNewSheetsWidth)
     }
     ASSERT_TRUE(current->verticalScrollBar()->isVisible());
     EXPECT_TRUE(wrapsAsLoaded("memMemo0"));
+    // The narrower text keeps the cursor where the typing is.
+    QTest::keyClicks(current, "end");
+    EXPECT_TRUE(current->toPlainText().endsWith(QStringLiteral("\nend"))) << current->toPlainText().right(20).toStdString();
+    EXPECT_EQ(current->textCursor().position(), current->document()->characterCount() - 1);
 }
 
 } // namespace

@@ -12,6 +12,8 @@
 #include <QDirIterator>
 #include <QFileInfo>
 #include <QScrollBar>
+#include <QTextBlock>
+#include <QTextDocument>
 #include <QSlider>
 #include <QToolButton>
 #include <sys/stat.h>
@@ -107,6 +109,33 @@ INSTANTIATE_TEST_SUITE_P(ReferenceWindow, SheetGeometry,
                          testing::Values(GeometryCase{1, 383, {-754, -355, 44, 443, 842}, 427},
                                          GeometryCase{2, 183, {-155, 44, 243, 442, 641}, 426},
                                          GeometryCase{3, 117, {-89, 44, 177, 310, 443}, 294}));
+
+// Whichever editor laid a document out last (one wider than the last width
+// takes a layout over), the layouter lays it out at the width it is asked for.
+TEST(DocumentLayouter, LaysADocumentOutAtTheWidthAskedForWhoeverLaidItOutLast)
+{
+    testApplication();
+    view::DocumentLayouter layouter;
+    QTextDocument document;
+    document.setPlainText(QStringLiteral("word ").repeated(300));
+    const auto wrapWidth = [&] {
+        const QTextBlock block = document.firstBlock();
+        document.documentLayout()->blockBoundingRect(block);
+        return block.layout()->lineAt(0).width() + 2 * document.documentMargin();
+    };
+    EXPECT_TRUE(layouter.layOut(&document, 300));   // a layout of its own first
+    EXPECT_EQ(wrapWidth(), 300);
+    QPlainTextEdit wider;
+    wider.setFrameShape(QFrame::NoFrame);
+    wider.resize(520, 200);
+    wider.show();
+    wider.setDocument(&document);
+    ASSERT_EQ(wrapWidth(), wider.viewport()->width());
+    for (const int width : {250, 300, 480}) {
+        EXPECT_FALSE(layouter.layOut(&document, width));   // the same layout, anew
+        EXPECT_EQ(wrapWidth(), width);
+    }
+}
 
 TEST_F(Sheets, TypingOnTheBlankSheetCreatesAMemoNamedByTheClock)
 {
