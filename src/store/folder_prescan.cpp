@@ -1,31 +1,30 @@
 #include "store/folder_prescan.h"
 
-#include "store/newest_memos.h"
-
 #include <QFileInfo>
+
+#include <utility>
 
 namespace store {
 
-void FolderPrescan::start(const QString& memoFolder, const QString& indexFile, MemoList& list,
-                          CreationIndex& index, int newest)
+void FolderPrescan::start(const QString& memoFolder, const QString& indexFile, int newest)
 {
-    wait();
-    folder_ = memoFolder;
-    listing_ = {};
+    drop();
     if (memoFolder.isEmpty())
         return;
-    thread_ = std::thread([this, memoFolder, indexFile, &list, &index, newest] {
-        index.load(indexFile, memoFolder);
+    folder_ = memoFolder;
+    indexFile_ = indexFile;
+    thread_ = std::thread([this, memoFolder, indexFile, newest] {
+        index_.load(indexFile, memoFolder);
         if (newest > 0) {
-            if (const auto found = listNewestMemos(memoFolder, index, newest)) {
-                placeNewestMemos(*found, list);
-                listing_ = {found->pageCount, false};
+            newest_ = listNewestMemos(memoFolder, index_, newest);
+            if (newest_) {
+                pageCount_ = newest_->pageCount;
                 return;
             }
         }
-        const int pageCount = scanMemoFolder(memoFolder, list);
-        settleCreationTimes(index, list, pageCount, QFileInfo(memoFolder).isDir());
-        listing_ = {pageCount, true};
+        whole_ = std::make_unique<MemoList>();
+        pageCount_ = scanMemoFolder(memoFolder, *whole_);
+        settleCreationTimes(index_, *whole_, pageCount_, QFileInfo(memoFolder).isDir());
     });
 }
 
@@ -35,11 +34,31 @@ void FolderPrescan::wait()
         thread_.join();
 }
 
-FolderPrescan::Listing FolderPrescan::take(const QString& memoFolder)
+void FolderPrescan::drop()
 {
     wait();
-    const Listing listing = !folder_.isEmpty() && folder_ == memoFolder ? listing_ : Listing{};
     folder_.clear();
+    indexFile_.clear();
+    newest_.reset();
+    whole_.reset();
+    pageCount_ = 0;
+}
+
+FolderPrescan::Listing FolderPrescan::take(const QString& memoFolder, const QString& indexFile,
+                                           MemoList& list, CreationIndex& index)
+{
+    wait();
+    Listing listing;
+    if (!folder_.isEmpty() && folder_ == memoFolder && indexFile_ == indexFile) {
+        listing.pageCount = pageCount_;
+        listing.whole = newest_ == std::nullopt;
+        if (newest_)
+            placeNewestMemos(*newest_, list);
+        else
+            list = std::move(*whole_);
+        index = std::move(index_);
+    }
+    drop();
     return listing;
 }
 

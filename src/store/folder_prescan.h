@@ -1,12 +1,16 @@
 #pragma once
 // The start-up listing of the memo folder, made on a thread of its own while
-// the window builds its controls, then taken over in place of the first scan.
+// Qt starts and the window builds its controls, then taken over in place of
+// the first scan.
 
 #include "store/creation_index.h"
 #include "store/memo_list.h"
+#include "store/newest_memos.h"
 
 #include <QString>
 
+#include <memory>
+#include <optional>
 #include <thread>
 
 namespace store {
@@ -18,34 +22,36 @@ public:
     FolderPrescan(const FolderPrescan&) = delete;
     FolderPrescan& operator=(const FolderPrescan&) = delete;
 
-    // On another thread: loads `index` from `indexFile` for `memoFolder`,
-    // lists the folder into `list` (as scanMemoFolder does) and settles the
-    // entries' creation times with the index. With `newest` > 0 the list holds
-    // only that many newest memos at its end when they can be told apart
-    // without reading every file (listNewestMemos), and the index is left as
-    // loaded; otherwise the whole folder. Nothing may touch `list` or `index`
-    // until wait() has returned.
-    void start(const QString& memoFolder, const QString& indexFile, MemoList& list,
-               CreationIndex& index, int newest = 0);
+    // On another thread: loads the creation index from `indexFile` for
+    // `memoFolder`, lists the folder (as scanMemoFolder does) and settles the
+    // entries' creation times with the index. With `newest` > 0 only that
+    // many newest memos are listed when they can be told apart without
+    // reading every file (listNewestMemos), and the index is left as loaded;
+    // otherwise the whole folder.
+    void start(const QString& memoFolder, const QString& indexFile, int newest = 0);
     // Waits for the listing to end.
     void wait();
     struct Listing {
         int pageCount = 0;   // 0: nothing to take
         bool whole = true;   // false: only the newest memos are in the list
     };
-    // The listing when it was of `memoFolder` and is still good to use.
-    // Waits for it first; gives it only once.
-    Listing take(const QString& memoFolder);
+    // When the listing was of `memoFolder` with the index in `indexFile` and
+    // is still good to use, moves it into `list` (the newest memos alone at
+    // its end, every other entry empty) and `index`. Waits for it first;
+    // gives it only once.
+    Listing take(const QString& memoFolder, const QString& indexFile, MemoList& list,
+                 CreationIndex& index);
     // The folder may have changed since it was listed.
-    void drop()
-    {
-        wait();
-        folder_.clear();
-    }
+    void drop();
 
 private:
     QString folder_;
-    Listing listing_;
+    QString indexFile_;
+    // Written by the listing's thread until wait() returns.
+    CreationIndex index_;
+    std::optional<NewestMemos> newest_;
+    std::unique_ptr<MemoList> whole_;
+    int pageCount_ = 0;
     std::thread thread_;
 };
 

@@ -113,9 +113,11 @@ private:
     std::unique_ptr<platform::InstanceGuard> guard_;
     app::InfoRecord info_;
     QString settingsFile_;
-    // Fills the stack's memo list and the watch's creation index while the
-    // controls are built; after both, so that it ends first.
-    store::FolderPrescan prescan_;
+    // Lists the memo folder for the stack's memo list and the watch's creation
+    // index while the controls are built; the program's own, started before
+    // Qt, when it has one.
+    store::FolderPrescan ownPrescan_;
+    store::FolderPrescan* prescan_ = nullptr;
     // The tray's exit (or a failed settings file) asked for a real end.
     bool exitRequested_ = false;
     // The advert download waits for the window's next paint.

@@ -11,6 +11,7 @@
 #include "platform/qt_prompter.h"
 #include "platform/shutdown_signals.h"
 #include "platform/single_instance.h"
+#include "store/folder_prescan.h"
 #include "window/first_paint.h"
 
 #include <QApplication>
@@ -28,6 +29,7 @@
 using app::CommandLineRequest;
 using app::installQtJapanese;
 using app::isManualStart;
+using app::memoFolderNamedIn;
 using app::messageFor;
 using app::parseCommandLine;
 using app::prepareAppFolders;
@@ -44,8 +46,10 @@ using platform::installAccessibleWidgets;
 using platform::makePlatformServices;
 using platform::realFileOps;
 using window::logFirstPaint;
+using store::FolderPrescan;
 using window::MainWindowDeps;
 using window::TfrmPirupoMemo;
+using window::newestShownAtStart;
 
 namespace {
 
@@ -90,7 +94,21 @@ QString startFailureReason(const InstanceGuard& guard)
 
 // Everything from the single-instance guard to the end of the event loop; all
 // of it is gone when this returns.
-int run(PirupoApplication& app, const CommandLineRequest& request)
+// Where the settings file of a per-user layout names the memo folder; a
+// layout that looks elsewhere (beside the executable) is left to the window.
+void startPrescan(FolderPrescan& prescan)
+{
+    const auto services = makePlatformServices();
+    const AppFolders folders = folderLayout(services->osMajorVersion(), QString(),
+                                            services->appDataFolder(), services->documentsFolder());
+    if (services->osMajorVersion() <= 5)
+        return;
+    prescan.start(memoFolderNamedIn(folders.dataFolder + QStringLiteral("info.dat"),
+                                    folders.defaultMemoFolder),
+                  folders.dataFolder + QStringLiteral("created.idx"), newestShownAtStart);
+}
+
+int run(PirupoApplication& app, const CommandLineRequest& request, FolderPrescan& prescan)
 {
     installAccessibleWidgets();
     const bool manualStart = isManualStart(QCoreApplication::arguments());
@@ -148,6 +166,7 @@ int run(PirupoApplication& app, const CommandLineRequest& request)
     // shows it and changes it only when the user changes the box.
     if (manualStart && !QFileInfo::exists(deps.folders.dataFolder + QStringLiteral("info.dat")))
         syncLogOnStart(true);
+    deps.prescan = &prescan;
     deps.printModuleFolders = {exeFolder,
                                exeFolder + QStringLiteral(PIRUPO_PRINT_MODULE_RELATIVE "/")};
 
@@ -204,8 +223,13 @@ int main(int argc, char* argv[])
         return refusedExitCode;
     }
 
+    // The memo folder is listed on a thread of its own while Qt connects to
+    // the display and the window is built; the window takes the listing over
+    // when the settings name the same folder.
+    FolderPrescan prescan;
+    startPrescan(prescan);
     PirupoApplication app(argc, argv);
-    const int code = run(app, request);
+    const int code = run(app, request, prescan);
     // A name lookup of the advert download that never got its answer goes on
     // in Qt's lookup pool, and the application's end would wait for it, up to
     // the resolver's time-outs (seconds). Everything of ours is saved, closed

@@ -132,13 +132,13 @@ TfrmPirupoMemo::TfrmPirupoMemo(const MainWindowDeps& deps, QWidget* parent)
     // The memo folder is listed meanwhile; FormCreate takes the listing over
     // when the settings name the same folder and nothing changed it since.
     const AppFolders& folders = state_.deps.folders;
-    // At the blank sheet, where every start begins, the sheets above it show
-    // the two newest memos; the rest of the list can wait for the first paint.
-    constexpr int newestShownAtStart = 2;
-    prescan_.start(memoFolderNamedIn(folders.dataFolder + QStringLiteral("info.dat"),
-                                     folders.defaultMemoFolder),
-                   folders.dataFolder + QStringLiteral("created.idx"), state_.stack.memos(),
-                   state_.watch.creationIndex(), newestShownAtStart);
+    prescan_ = state_.deps.prescan;
+    if (!prescan_) {
+        prescan_ = &ownPrescan_;
+        prescan_->start(memoFolderNamedIn(folders.dataFolder + QStringLiteral("info.dat"),
+                                          folders.defaultMemoFolder),
+                        folders.dataFolder + QStringLiteral("created.idx"), newestShownAtStart);
+    }
     new FirstPaintWatch(this, [this] {
         if (firstPainted)
             firstPainted();
@@ -304,8 +304,6 @@ void TfrmPirupoMemo::newMemoRequested()
 
 TfrmPirupoMemo::StartOutcome TfrmPirupoMemo::FormCreate()
 {
-    // Questions below run event loops; the memo list is the listing's until it ends.
-    prescan_.wait();
     setUpFontsAndCaptions();
     const AppFolders& folders = state_.deps.folders;
     FileOps& ops = *state_.deps.fileOps;
@@ -343,7 +341,7 @@ TfrmPirupoMemo::StartOutcome TfrmPirupoMemo::FormCreate()
     // Texts kept at the end of a session that could not save them.
     keptBack += rescued::restore(ops, folders.dataFolder, state_.settings.memoFolder);
     if (recovered > 0 || !keptBack.isEmpty())
-        prescan_.drop();
+        prescan_->drop();
     if (!keptBack.isEmpty()) {
         QStringList names;
         for (const QString& path : keptBack)
@@ -358,7 +356,8 @@ TfrmPirupoMemo::StartOutcome TfrmPirupoMemo::FormCreate()
     const LaunchAction action = decideLaunch(state_.deps.manualStart, s.autoStart, s.trayResident,
                                              s.trayResident && tray_->available());
 
-    const store::FolderPrescan::Listing listing = prescan_.take(s.memoFolder);
+    const store::FolderPrescan::Listing listing = prescan_->take(
+        s.memoFolder, state_.creationIndexFile, state_.stack.memos(), state_.watch.creationIndex());
     int pageCount = listing.pageCount;
     // Only the creation order is known from the newest memos alone, and only a
     // window on screen has a first paint to list the rest after.

@@ -20,8 +20,13 @@
 #include <functional>
 
 namespace platform { class PlatformServices; }
+namespace store { class FolderPrescan; }
 
 namespace window {
+
+// At the blank sheet, where every start begins, the sheets above it show the
+// two newest memos; the rest of the list can wait for the first paint.
+constexpr int newestShownAtStart = 2;
 
 struct MainWindowDeps {
     platform::Prompter* prompter = nullptr;
@@ -34,6 +39,8 @@ struct MainWindowDeps {
     bool (*trayAvailable)() = nullptr;
     // Where the print module may lie, each ending with '/'.
     QStringList printModuleFolders;
+    // The memo folder's listing, started before Qt; without one the window starts its own.
+    store::FolderPrescan* prescan = nullptr;
 };
 
 struct WindowState {

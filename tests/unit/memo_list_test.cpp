@@ -451,17 +451,21 @@ TEST(ScanFolder, ThePrescanListsAsTheScanDoesAndIsTakenOnceForItsOwnFolder)
     CreationIndex index;
     {
         FolderPrescan prescan;
-        prescan.start(folder, indexFile, listed, index);
-        EXPECT_EQ(prescan.take(folder + QStringLiteral("other/")).pageCount, 0);
-        EXPECT_EQ(prescan.take(folder).pageCount, 0);   // given only once, to its own folder
+        prescan.start(folder, indexFile);
+        EXPECT_EQ(prescan.take(folder + QStringLiteral("other/"), indexFile, listed, index).pageCount, 0);
+        EXPECT_EQ(prescan.take(folder, indexFile, listed, index).pageCount, 0);   // given only once
+        prescan.start(folder, indexFile);
+        EXPECT_EQ(prescan.take(folder, indexFile + QStringLiteral(".other"), listed, index).pageCount, 0);
+        EXPECT_EQ(index.size(), 0);
+        EXPECT_EQ(listed[1].path, QStringLiteral("junk1"));   // nothing taken, nothing touched
     }
     {
         FolderPrescan prescan;
-        prescan.start(folder, indexFile, listed, index);
-        const FolderPrescan::Listing taken = prescan.take(folder);
+        prescan.start(folder, indexFile);
+        const FolderPrescan::Listing taken = prescan.take(folder, indexFile, listed, index);
         EXPECT_EQ(taken.pageCount, pageCount);
         EXPECT_TRUE(taken.whole);
-        EXPECT_EQ(prescan.take(folder).pageCount, 0);
+        EXPECT_EQ(prescan.take(folder, indexFile, listed, index).pageCount, 0);
     }
     for (int i = 1; i < MemoList::size(); ++i)
         ASSERT_EQ(listed[i].path, scanned[i].path) << "entry " << i;
@@ -478,17 +482,17 @@ TEST(ScanFolder, ThePrescanListsAsTheScanDoesAndIsTakenOnceForItsOwnFolder)
     EXPECT_TRUE(index.changed());
 
     FolderPrescan dropped;
-    dropped.start(folder, indexFile, listed, index);
+    dropped.start(folder, indexFile);
     dropped.drop();
-    EXPECT_EQ(dropped.take(folder).pageCount, 0);
+    EXPECT_EQ(dropped.take(folder, indexFile, listed, index).pageCount, 0);
     FolderPrescan never; // ends without ever listing
 
     // Asked for the two newest only: those, at the list's end, the index as it was loaded.
     sortMemoList(scanned, pageCount, 1);
     FolderPrescan newest;
     CreationIndex loaded;
-    newest.start(folder, indexFile, listed, loaded, 2);
-    const FolderPrescan::Listing taken = newest.take(folder);
+    newest.start(folder, indexFile, 2);
+    const FolderPrescan::Listing taken = newest.take(folder, indexFile, listed, loaded);
     EXPECT_EQ(taken.pageCount, pageCount);
     EXPECT_FALSE(taken.whole);
     EXPECT_EQ(loaded.size(), 2);
