@@ -1170,6 +1170,24 @@ TEST(NewestMemos, AreTheFullListingsLastEntriesOrRefusedOnATie)
     EXPECT_GT(given, 200);
 }
 
+// Past the limit the newest are those of the first 3000 names, as listed.
+TEST(NewestMemos, PastTheLimitAreAmongTheListedNames)
+{
+    QTemporaryDir dir;
+    const QString folder = folderOf(dir);
+    makeMemos(folder, maxMemoFiles + 5);
+    CreationIndex index;
+    index.reset(folder);
+    const ListTail full = tailOfFullListing(folder, index, 2);
+    const auto newest = store::listNewestMemos(folder, index, 2);
+    ASSERT_TRUE(newest.has_value());
+    EXPECT_EQ(newest->pageCount, maxMemoFiles + 1);
+    ASSERT_EQ(newest->entries.size(), 2u);
+    EXPECT_EQ(newest->entries[1].path, folder + memoName(maxMemoFiles - 1));
+    EXPECT_EQ(newest->entries[0].path, full.entries[0].path);
+    EXPECT_EQ(newest->entries[1].path, full.entries[1].path);
+}
+
 TEST(NewestMemos, OfAnEmptyOrMissingFolderThereAreNone)
 {
     QTemporaryDir dir;
