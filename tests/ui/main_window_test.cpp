@@ -1,7 +1,12 @@
 // Start-up, settings file and close of the real main window, offscreen.
 #include "support/window_fixture.h"
 
+#include "window/pictures.h"
+
 #include <QFileInfo>
+#include <QIcon>
+#include <QImage>
+#include <QPainter>
 #include <QSlider>
 
 using app::InfoRecord;
@@ -15,6 +20,45 @@ using window::TfrmPirupoMemo;
 namespace {
 
 using MainWindow = WindowFixture;
+
+// The window's pictures, decoded only when drawn, look at every size and in
+// every mode as the same files given to a plain icon do.
+TEST(Pictures, DrawAsAPlainIconOfTheSameFiles)
+{
+    testApplication();
+    struct Case {
+        const char* name;
+        std::vector<int> sizes;
+        QIcon lazy;
+    };
+    for (const Case& c : {Case{"pirupomemo", {16, 32, 48, 64}, window::picture("pirupomemo", {16, 32, 48, 64})},
+                          Case{"delete", {16, 32}, window::picture("delete", {16, 32})}}) {
+        const char* name = c.name;
+        QIcon plain;
+        for (const int size : c.sizes)
+            plain.addPixmap(QPixmap(QStringLiteral(":/png/%1-%2.png").arg(QLatin1String(name)).arg(size)));
+        const QIcon& lazy = c.lazy;
+        ASSERT_FALSE(plain.pixmap(QSize(16, 16)).isNull()) << name;
+        EXPECT_EQ(lazy.availableSizes(), plain.availableSizes()) << name;
+        for (const int side : {8, 16, 20, 24, 32, 40, 48, 64, 96}) {
+            for (const QIcon::Mode mode : {QIcon::Normal, QIcon::Disabled, QIcon::Active, QIcon::Selected}) {
+                const QSize size(side, side);
+                EXPECT_EQ(lazy.actualSize(size, mode), plain.actualSize(size, mode)) << name << " " << side;
+                const QImage got = lazy.pixmap(size, mode).toImage().convertToFormat(QImage::Format_ARGB32);
+                const QImage want = plain.pixmap(size, mode).toImage().convertToFormat(QImage::Format_ARGB32);
+                EXPECT_EQ(got, want) << name << " " << side << " mode " << mode;
+                const auto painted = [&](const QIcon& icon) {
+                    QImage image(side + 5, side + 5, QImage::Format_ARGB32_Premultiplied);
+                    image.fill(Qt::transparent);
+                    QPainter painter(&image);
+                    icon.paint(&painter, image.rect(), Qt::AlignCenter, mode);
+                    return image;
+                };
+                EXPECT_EQ(painted(lazy), painted(plain)) << name << " " << side << " mode " << mode;
+            }
+        }
+    }
+}
 
 TEST_F(MainWindow, NewUserGetsDefaultSettingsSampleMemosAndTheBlankSheet)
 {
