@@ -8,6 +8,8 @@
 //   StartupListing     the list as start-up makes it: a new list, the creation
 //                      index loaded from its file, scanMemoFolder,
 //                      settleCreationTimes, sortMemoList.
+//   StartupNewest      what start-up lists before its first paint: the index
+//                      read from its file and the two newest memos.
 //   Count, Scan, Sort  parts of that.
 //   CheckTick          one change-watch tick on an unchanged folder, i.e. the
 //                      second and later MemoFolderCheck::check.
@@ -27,6 +29,7 @@
 #include "memo_folder_generator.h"
 #include "store/change_watch.h"
 #include "store/memo_list.h"
+#include "store/newest_memos.h"
 #include "support/memo_list_reference.h"
 #include "paired_comparison.h"
 
@@ -182,6 +185,20 @@ void BM_StartupListing(benchmark::State& state)
     const QString& indexFile = indexFileFor(static_cast<int>(state.range(0)));
     for (auto _ : state)
         benchmark::DoNotOptimize(startupListing(folder, indexFile).pageCount);
+}
+
+// What start-up lists before its first paint when the creation index is
+// there: the index read from its file and the two newest memos.
+void BM_StartupNewest(benchmark::State& state)
+{
+    const QString& folder = folderFor(state);
+    const QString& indexFile = indexFileFor(static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        CreationIndex index;
+        index.load(indexFile, folder);
+        const auto newest = store::listNewestMemos(folder, index, 2);
+        benchmark::DoNotOptimize(newest ? newest->pageCount : 0);
+    }
 }
 
 // Parts of the start-up listing, to see where time goes.
@@ -400,6 +417,7 @@ private:
 BENCHMARK(BM_BareListing)->Arg(3000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BareDirectoryRead)->Arg(3000)->Arg(10000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StartupListing)->Arg(3000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StartupNewest)->Arg(3000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Count)->Arg(3000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Scan)->Arg(3000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Sort)->Arg(3000)->Unit(benchmark::kMillisecond);
