@@ -70,12 +70,6 @@ using platform::availableScreenAreas;
 using platform::makePressable;
 using platform::setAccessibleRole;
 
-// Resources of a static library are registered by hand, from the global namespace.
-static void initResources()
-{
-    Q_INIT_RESOURCE(resources);
-}
-
 namespace window {
 
 Q_LOGGING_CATEGORY(shellLog, "pirupomemo.shell", QtWarningMsg)
@@ -115,7 +109,6 @@ bool isUserInput(QEvent::Type type)
 TfrmPirupoMemo::TfrmPirupoMemo(const MainWindowDeps& deps, QWidget* parent)
     : QWidget(parent), state_(deps), questions_(deps.prompter, state_.interaction)
 {
-    initResources();
     state_.watch.useFileOps(*deps.fileOps);
     setObjectName(QStringLiteral("frmPirupoMemo"));
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |

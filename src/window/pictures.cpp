@@ -2,7 +2,7 @@
 
 #include <QApplication>
 #include <QIconEngine>
-#include <QImageReader>
+#include <QImage>
 #include <QPainter>
 #include <QPixmap>
 #include <QStyle>
@@ -10,6 +10,7 @@
 #include <QToolButton>
 
 #include <algorithm>
+#include <cstdint>
 #include <map>
 #include <utility>
 #include <vector>
@@ -18,7 +19,27 @@ namespace window {
 
 namespace {
 
-// Decodes each size only when something draws it: a button shows one size,
+struct PictureData {
+    const char* name;
+    int width;
+    int height;
+    const std::uint32_t* pixels;
+};
+
+#include "pictures.inc"
+
+// The picture `name` at `side` pixels, drawn from the program's own memory.
+QImage pictureImage(const QString& name, int side)
+{
+    for (const PictureData& p : pictureTable) {
+        if (p.width == side && name == QLatin1String(p.name))
+            return QImage(reinterpret_cast<const uchar*>(p.pixels), p.width, p.height,
+                          p.width * 4, QImage::Format_ARGB32_Premultiplied);
+    }
+    return {};
+}
+
+// Makes each size only when something draws it: a button shows one size,
 // and the window's icon goes to the display at most once.
 class PictureEngine final : public QIconEngine {
 public:
@@ -90,10 +111,7 @@ private:
     {
         if (const auto it = decoded_.find(side); it != decoded_.end())
             return it->second;
-        // Told it is PNG, the reader loads no image format plugin to guess with.
-        QImageReader reader(QStringLiteral(":/png/%1-%2.png").arg(name_).arg(side), "png");
-        reader.setAutoDetectImageFormat(false);
-        const QPixmap picture = QPixmap::fromImage(reader.read());
+        const QPixmap picture = QPixmap::fromImage(pictureImage(name_, side));
         decoded_.emplace(side, picture);
         return picture;
     }

@@ -9,7 +9,7 @@ class QWidget;
 
 namespace window {
 
-// A picture at the sizes rendered for it (":/png/<name>-<size>.png").
+// A picture at the sizes rendered for it (resources/png/<name>-<size>.png).
 QIcon picture(const char* name, std::initializer_list<int> sizes);
 QToolButton* makeToolButton(QWidget* parent, const char* name, const char* icon);
 

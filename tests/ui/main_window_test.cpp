@@ -21,8 +21,8 @@ namespace {
 
 using MainWindow = WindowFixture;
 
-// The window's pictures, decoded only when drawn, look at every size and in
-// every mode as the same files given to a plain icon do.
+// The window's pictures, made from the program's own pixels when drawn, look
+// at every size and in every mode as the PNG files given to a plain icon do.
 TEST(Pictures, DrawAsAPlainIconOfTheSameFiles)
 {
     testApplication();
@@ -36,7 +36,9 @@ TEST(Pictures, DrawAsAPlainIconOfTheSameFiles)
         const char* name = c.name;
         QIcon plain;
         for (const int size : c.sizes)
-            plain.addPixmap(QPixmap(QStringLiteral(":/png/%1-%2.png").arg(QLatin1String(name)).arg(size)));
+            plain.addPixmap(QPixmap(QStringLiteral(PIRUPO_SOURCE_DIR "/resources/png/%1-%2.png")
+                                        .arg(QLatin1String(name))
+                                        .arg(size)));
         const QIcon& lazy = c.lazy;
         ASSERT_FALSE(plain.pixmap(QSize(16, 16)).isNull()) << name;
         EXPECT_EQ(lazy.availableSizes(), plain.availableSizes()) << name;
