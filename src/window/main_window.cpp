@@ -162,6 +162,7 @@ void TfrmPirupoMemo::buildControls()
     search_ = new SearchBar(state_, questions_, *column_, *pager_, this);
     tray_ = new TrayOptions(this, state_.deps.trayAvailable);
     column_->outsideChange = [this](int offset) { return watcher_->saveOverOutsideChange(offset); };
+    pager_->beforePaging = [this] { watcher_->listWhole(); };
     connect(column_, &SheetColumn::edited, watcher_, &WatchRunner::edited);
     connect(column_, &SheetColumn::currentMoved, this, [this] { showCurrent(); });
     connect(column_, &SheetColumn::memoAppended, this, [this] {

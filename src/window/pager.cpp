@@ -110,6 +110,8 @@ void Pager::sliderMoved()
     if (state_.phase != WindowState::Phase::Shown)
         return;
     const int target = barPosi_->value();
+    if (beforePaging)
+        beforePaging();
     const interaction::Decision d = state_.interaction.decide(Action::UserPaging);
     switch (d.verdict) {
     case Verdict::RunNow:

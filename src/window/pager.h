@@ -8,6 +8,8 @@
 
 #include <QObject>
 
+#include <functional>
+
 class QLabel;
 class QSlider;
 class QToolButton;
@@ -43,6 +45,9 @@ public:
     // A wheel event as it reaches `receiver`; true when it must go no further.
     bool filterWheel(QWidget* receiver, QWheelEvent* event);
     int animationFrames() const { return animationFrames_; }
+    // Runs before a page change the slider asks for, which may come from
+    // code or an assistive tool as well as from input: the list must be whole.
+    std::function<void()> beforePaging;
 
 Q_SIGNALS:
     // The current sheet moved: its buttons follow.

@@ -79,6 +79,16 @@ TEST_F(QuickStart, TheWholeListIsThereOnceTheWindowIsPainted)
     EXPECT_EQ(labelText("labPage"), "4/7");
 }
 
+// The slider moved by code (an assistive tool, say) rather than by a key.
+TEST_F(QuickStart, APageChangeBeforeTheFirstPaintFindsTheWholeList)
+{
+    startUnpainted();
+    slider()->setValue(2);
+    EXPECT_EQ(window->position(), 2);
+    EXPECT_EQ(sheet("memMemo0")->toPlainText(), "memo 2");
+    EXPECT_EQ(sheet("memMemoM1")->toPlainText(), "memo 1");
+}
+
 TEST_F(QuickStart, AKeyBeforeTheFirstPaintFindsTheWholeList)
 {
     startUnpainted();
