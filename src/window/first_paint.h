@@ -1,10 +1,9 @@
 #pragma once
 // Tells when a top-level widget's first paint is over, its flush to the screen
-// included. The paint and the
-// flush both happen inside the delivery of the event that syncs the backing
-// store (the window's Expose or an UpdateRequest); that event is delivered
-// from here, so the call follows once all of it has returned, before any other
-// event. The start-up benchmark's log line comes from here on both of its
+// included. The paint and the flush both happen inside the delivery of the
+// event that syncs the backing store (the window's Expose or an UpdateRequest);
+// that event is delivered from here, so the call follows once all of it has
+// returned, before any other event. The start-up benchmark's log line comes from here on both of its
 // sides, so both are timed alike.
 
 #include <QEvent>

@@ -29,7 +29,6 @@
 using app::CommandLineRequest;
 using app::installQtJapanese;
 using app::isManualStart;
-using app::memoFolderNamedIn;
 using app::messageFor;
 using app::parseCommandLine;
 using app::prepareAppFolders;
@@ -45,11 +44,11 @@ using platform::folderLayout;
 using platform::installAccessibleWidgets;
 using platform::makePlatformServices;
 using platform::realFileOps;
-using window::logFirstPaint;
 using store::FolderPrescan;
 using window::MainWindowDeps;
 using window::TfrmPirupoMemo;
-using window::newestShownAtStart;
+using window::logFirstPaint;
+using window::startStartupListing;
 
 namespace {
 
@@ -92,22 +91,20 @@ QString startFailureReason(const InstanceGuard& guard)
     return QStringLiteral("起動中のぴるぽメモ Ⅲ が応答しません。\r\n") + lock;
 }
 
-// Everything from the single-instance guard to the end of the event loop; all
-// of it is gone when this returns.
-// Where the settings file of a per-user layout names the memo folder; a
-// layout that looks elsewhere (beside the executable) is left to the window.
+// The listing of a per-user layout's memo folder; a layout beside the
+// executable, whose folder is not known yet, is left to the window.
 void startPrescan(FolderPrescan& prescan)
 {
     const auto services = makePlatformServices();
-    const AppFolders folders = folderLayout(services->osMajorVersion(), QString(),
-                                            services->appDataFolder(), services->documentsFolder());
     if (services->osMajorVersion() <= 5)
         return;
-    prescan.start(memoFolderNamedIn(folders.dataFolder + QStringLiteral("info.dat"),
-                                    folders.defaultMemoFolder),
-                  folders.dataFolder + QStringLiteral("created.idx"), newestShownAtStart);
+    startStartupListing(prescan, folderLayout(services->osMajorVersion(), QString(),
+                                              services->appDataFolder(),
+                                              services->documentsFolder()));
 }
 
+// Everything from the single-instance guard to the end of the event loop; all
+// of it is gone when this returns.
 int run(PirupoApplication& app, const CommandLineRequest& request, FolderPrescan& prescan)
 {
     installAccessibleWidgets();

@@ -54,7 +54,6 @@ using app::followLogOnStart;
 using app::keepOnScreen;
 using app::loadSettingsFile;
 using app::memoFolderFits;
-using app::memoFolderNamedIn;
 using app::memoFolderOf;
 using app::panelFolderCandidate;
 using app::saveSettingsFile;
@@ -128,9 +127,7 @@ TfrmPirupoMemo::TfrmPirupoMemo(const MainWindowDeps& deps, QWidget* parent)
     prescan_ = state_.deps.prescan;
     if (!prescan_) {
         prescan_ = &ownPrescan_;
-        prescan_->start(memoFolderNamedIn(folders.dataFolder + QStringLiteral("info.dat"),
-                                          folders.defaultMemoFolder),
-                        folders.dataFolder + QStringLiteral("created.idx"), newestShownAtStart);
+        startStartupListing(ownPrescan_, folders);
     }
     new FirstPaintWatch(this, [this] {
         if (firstPainted)

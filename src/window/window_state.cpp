@@ -1,11 +1,21 @@
 #include "window/window_state.h"
 
+#include "store/folder_prescan.h"
+
 using platform::Answer;
 using platform::Prompt;
 using platform::PromptText;
 using store::CreationIndex;
 
 namespace window {
+
+void startStartupListing(store::FolderPrescan& prescan, const platform::AppFolders& folders)
+{
+    constexpr int newestShownAtStart = 2;
+    prescan.start(app::memoFolderNamedIn(folders.dataFolder + QStringLiteral("info.dat"),
+                                         folders.defaultMemoFolder),
+                  folders.dataFolder + QStringLiteral("created.idx"), newestShownAtStart);
+}
 
 void WindowState::saveCreationIndex()
 {

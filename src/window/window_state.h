@@ -24,9 +24,11 @@ namespace store { class FolderPrescan; }
 
 namespace window {
 
-// At the blank sheet, where every start begins, the sheets above it show the
-// two newest memos; the rest of the list can wait for the first paint.
-constexpr int newestShownAtStart = 2;
+// Starts start-up's listing of the memo folder the settings file in
+// `folders` names, with its creation index: the two newest memos, which the
+// sheets above the blank sheet (where every start begins) show; the rest of
+// the list can wait for the first paint.
+void startStartupListing(store::FolderPrescan& prescan, const platform::AppFolders& folders);
 
 struct MainWindowDeps {
     platform::Prompter* prompter = nullptr;
