@@ -454,7 +454,7 @@ bool SheetColumn::saveAll()
 void SheetColumn::finishFilling()
 {
     if (reading_.result.valid())
-        wholeMemoRead(reading_.ticket, true);
+        wholeMemoRead(reading_.ticket);
     filler_->finish();
 }
 
@@ -585,7 +585,7 @@ void SheetColumn::loadWholeMemo(int offset)
         WholeMemo memo;
         memo.ok = memofile::loadMemo(*ops, path, memo.text, &memo.unchanged);
         QMetaObject::invokeMethod(
-            this, [this, ticket] { wholeMemoRead(ticket, false); }, Qt::QueuedConnection);
+            this, [this, ticket] { wholeMemoRead(ticket); }, Qt::QueuedConnection);
         return memo;
     });
 }
@@ -601,12 +601,12 @@ void SheetColumn::cancelWholeMemoRead()
     abandoned_.push_back(std::move(reading_.result));
 }
 
-void SheetColumn::wholeMemoRead(quint64 ticket, bool wait)
+void SheetColumn::wholeMemoRead(quint64 ticket)
 {
     if (ticket != reading_.ticket || !reading_.result.valid())
         return;
-    if (!wait && reading_.result.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
-        return;
+    // The reader says it is done just before it hands its text over, and may
+    // be held between the two: waiting here is the only way to be sure of it.
     const WholeMemo memo = reading_.result.get();
     const int offset = reading_.offset;
     SheetEdit* m = sheet(offset);

@@ -120,8 +120,8 @@ private:
     // go there nor be kept safe elsewhere.
     bool startNewMemo(int offset);
     void loadWholeMemo(int offset);
-    // The whole memo read off the window's thread arrived; `wait` for it.
-    void wholeMemoRead(quint64 ticket, bool wait);
+    // The whole memo read off the window's thread arrived, or is needed now.
+    void wholeMemoRead(quint64 ticket);
     void cancelWholeMemoRead();
     bool readingInto(int offset) const
     {
