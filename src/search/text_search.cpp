@@ -6,6 +6,7 @@
 #include <cstring>
 
 #if defined(__GNUC__) && defined(__x86_64__)
+#  include <cpuid.h>
 #  include <immintrin.h>
 #endif
 
@@ -196,9 +197,22 @@ namespace avx2 {
 #endif
 
 #if defined(__GNUC__) && defined(__x86_64__)
+// Asked of the processor at the first search: the compiler's own check would
+// run its whole processor survey before main at every start, and each such
+// question is an exit to the hypervisor on a virtual machine.
 bool hasAvx2()
 {
-    static const bool has = __builtin_cpu_supports("avx2");
+    static const bool has = [] {
+        unsigned a = 0, b = 0, c = 0, d = 0;
+        if (!__get_cpuid(1, &a, &b, &c, &d) || !(c & bit_OSXSAVE) || !(c & bit_AVX))
+            return false;
+        // The system must save the vector registers' upper halves too.
+        unsigned xcr0Low = 0, xcr0High = 0;
+        __asm__("xgetbv" : "=a"(xcr0Low), "=d"(xcr0High) : "c"(0));
+        if ((xcr0Low & 0x6) != 0x6)
+            return false;
+        return __get_cpuid_count(7, 0, &a, &b, &c, &d) && (b & bit_AVX2);
+    }();
     return has;
 }
 #endif

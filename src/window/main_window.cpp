@@ -236,7 +236,6 @@ void TfrmPirupoMemo::setUpFontsAndCaptions()
     labAdd_->setAccessibleDescription(QStringLiteral("お知らせをブラウザで開く"));
     column_->setAccessibleNames();
     pager_->setAccessibleNames();
-    tray_->setCaptions();
     column_->layout(height(), frameWidth());
 }
 

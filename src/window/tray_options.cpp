@@ -22,26 +22,27 @@ TrayOptions::TrayOptions(QWidget* window, bool (*trayAvailable)())
         if (this->available())
             setIcon(wanted_);
     });
-    popMenu_ = new QMenu(window);
+}
+
+// Made with the icon: a window that never goes to the tray never needs it.
+QMenu* TrayOptions::menu()
+{
+    if (popMenu_)
+        return popMenu_;
+    popMenu_ = new QMenu(window_);
     popMenu_->setObjectName(QStringLiteral("popMenu"));
-    QAction* open1 = popMenu_->addAction(QString());
+    QAction* open1 = popMenu_->addAction(QStringLiteral("ぴるぽメモⅢを開く"));
     open1->setObjectName(QStringLiteral("Open1"));
     connect(open1, &QAction::triggered, this, &TrayOptions::openRequested);
-    QAction* close1 = popMenu_->addAction(QString());
+    QAction* close1 = popMenu_->addAction(QStringLiteral("ぴるぽメモⅢの終了"));
     close1->setObjectName(QStringLiteral("Close1"));
     connect(close1, &QAction::triggered, this, &TrayOptions::exitRequested);
+    return popMenu_;
 }
 
 TrayOptions::~TrayOptions()
 {
     setIcon(false);
-}
-
-void TrayOptions::setCaptions()
-{
-    // Actions are children of the menu, so the order of captions is free.
-    popMenu_->findChild<QAction*>(QStringLiteral("Close1"))->setText(QStringLiteral("ぴるぽメモⅢの終了"));
-    popMenu_->findChild<QAction*>(QStringLiteral("Open1"))->setText(QStringLiteral("ぴるぽメモⅢを開く"));
 }
 
 bool TrayOptions::available() const
@@ -77,7 +78,7 @@ void TrayOptions::setIcon(bool on)
     trayIcon_ = new QSystemTrayIcon(window_->windowIcon(), this);
     trayIcon_->setObjectName(QStringLiteral("trayIcon"));
     trayIcon_->setToolTip(trayTip);
-    trayIcon_->setContextMenu(popMenu_);
+    trayIcon_->setContextMenu(menu());
     connect(trayIcon_, &QSystemTrayIcon::activated, this,
             [this](QSystemTrayIcon::ActivationReason reason) {
                 if (reason == QSystemTrayIcon::Trigger)

@@ -23,7 +23,6 @@ public:
     // On: shows the icon now, or as soon as a tray comes up.
     void setIcon(bool on);
     void setAlwaysOnTop(bool on);
-    void setCaptions();
 
 Q_SIGNALS:
     void openRequested();
@@ -32,6 +31,8 @@ Q_SIGNALS:
     void activated();
 
 private:
+    QMenu* menu();
+
     QWidget* window_;
     bool (*available_)();
     bool wanted_ = false;

@@ -3,6 +3,7 @@
 
 #include <QCheckBox>
 #include <QDeadlineTimer>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QPushButton>
@@ -114,6 +115,29 @@ TEST_F(Tray, UncheckingTrayResidencyRemovesTheIconAndTheCloseBoxThenEnds)
     control<QCheckBox>("chkJochu")->setChecked(false);
     QTest::mouseClick(control<QPushButton>("cmdOk"), Qt::LeftButton);
     EXPECT_TRUE(window->close());   // no tray residency: a real close
+}
+
+// The icon's menu, in its order: open, then end the program.
+TEST_F(Tray, TheIconsMenuOpensTheWindowAndEndsTheProgram)
+{
+    startWithRealTray();
+    auto* icon = window->findChild<QSystemTrayIcon*>("trayIcon");
+    ASSERT_NE(icon, nullptr);
+    ASSERT_NE(icon->contextMenu(), nullptr);
+    const QList<QAction*> items = icon->contextMenu()->actions();
+    ASSERT_EQ(items.size(), 2);
+    EXPECT_EQ(items[0]->text(), QStringLiteral("ぴるぽメモⅢを開く"));
+    EXPECT_EQ(items[1]->text(), QStringLiteral("ぴるぽメモⅢの終了"));
+
+    window->close();
+    ASSERT_FALSE(window->isVisible());
+    items[0]->trigger();
+    EXPECT_TRUE(window->isVisible());
+
+    QFile::remove(home.settingsFile());
+    items[1]->trigger();
+    EXPECT_EQ(readFile(home.settingsFile()).size(), 936);
+    EXPECT_FALSE(window->isVisible());
 }
 
 TEST_F(Tray, TheTrayMenusExitEndsEvenWhenHiddenAndSaves)
