@@ -2,6 +2,7 @@
 #include <QString>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string_view>
 
 namespace filetimes {
@@ -19,6 +20,22 @@ LocalFileTime fromUnixUtc(std::int64_t seconds, std::uint32_t nanoseconds);
 // enough: it is what the file itself says, and rewriting in place never
 // changes the name). False when the file cannot be examined.
 bool readFileTimes(const QString& path, LocalFileTime& created, LocalFileTime& updated);
+
+// What a path's entry says about its contents: any file made, removed or
+// renamed in a folder, and any rewrite of a file, gives its path a new stamp.
+struct PathStamp {
+    std::uint64_t device = 0, inode = 0;
+    std::int64_t size = 0;
+    std::int64_t modifiedSeconds = 0, changedSeconds = 0;
+    std::uint32_t modifiedNanoseconds = 0, changedNanoseconds = 0;
+    bool operator==(const PathStamp&) const = default;
+};
+// Nothing when the path cannot be examined.
+std::optional<PathStamp> pathStamp(const QString& path);
+// Whether the file system holding `folder` keeps its folders' times itself,
+// to the nanosecond, as local disk file systems do; not network or user-space
+// ones, whose times a server or a driver may cache or round.
+bool keepsExactFolderTimes(const QString& folder);
 
 // The local time a memo file name stands for: "yyyymmddhhnnss", a tenths digit
 // and ".txt" in any letter case. False for any other name or an impossible date.

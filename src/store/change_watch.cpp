@@ -6,6 +6,7 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <chrono>
 
 using filetimes::LocalFileTime;
 using platform::Answer;
@@ -214,8 +215,16 @@ Plan ChangeWatch::look(const RunState& state, bool forSave, const MemoEntry& edi
     if (step == FirstStep::ExamineEditedFile)
         resolution = settle(edited, ask);
     // After any question: the folder as it is now.
+    const std::optional<filetimes::PathStamp> before = filetimes::pathStamp(memoFolder);
+    const std::int64_t lookedAt = std::chrono::duration_cast<std::chrono::seconds>(
+                                      std::chrono::system_clock::now().time_since_epoch())
+                                      .count();
     const MemoFolderCheck::Outcome folder = folderCheck_.check(memoFolder, list, pageCount, &index_);
-    const Plan plan = planRun(resolution, folder);
+    Plan plan = planRun(resolution, folder);
+    if (folder == MemoFolderCheck::Outcome::Unchanged) {
+        plan.folderAsListed = before;
+        plan.folderLookedAtSeconds = lookedAt;
+    }
     if (plan.capacityMessage)
         ask(Prompt::FolderCapacity);
     return plan;

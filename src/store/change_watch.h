@@ -105,6 +105,10 @@ struct Plan {
     bool reload = false;          // save, rescan, sort, find the memo again, reload
     bool editedChanged = false;   // the examined sheet's file changed; the user has settled it
     bool discardEdited = false;   // the examined sheet's edits are dropped, not saved
+    // The folder check found every file as the list holds it: the folder's
+    // stamp from just before it looked, and the wall clock then (seconds).
+    std::optional<filetimes::PathStamp> folderAsListed;
+    std::int64_t folderLookedAtSeconds = 0;
 };
 Plan planRun(const Resolution& edited, MemoFolderCheck::Outcome folder);
 

@@ -268,6 +268,9 @@ bool CreationIndex::save(FileOps& ops, const QString& file)
 {
     if (!changed_)
         return true;
+    // An index of no folder was never read: writing it would lose the one kept.
+    if (folder_.isEmpty())
+        return false;
     QByteArray bytes = header + folder_.toUtf8() + '\n';
     bytes.reserve(bytes.size() + static_cast<qsizetype>(keys_.size()) + 22 * count_);
     for (const Slot& slot : slots_) {

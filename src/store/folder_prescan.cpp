@@ -1,18 +1,29 @@
 #include "store/folder_prescan.h"
 
+#include "store/newest_record.h"
+
 #include <QFileInfo>
 
 #include <utility>
 
 namespace store {
 
-void FolderPrescan::start(const QString& memoFolder, const QString& indexFile, int newest)
+void FolderPrescan::start(const QString& memoFolder, const QString& indexFile, int newest,
+                          const QString& recordFile)
 {
     drop();
     if (memoFolder.isEmpty())
         return;
     folder_ = memoFolder;
     indexFile_ = indexFile;
+    if (newest > 0 && !recordFile.isEmpty()) {
+        newest_ = readNewestRecord(recordFile, memoFolder, indexFile, newest);
+        if (newest_) {
+            pageCount_ = newest_->pageCount;
+            indexLoaded_ = false;
+            return;
+        }
+    }
     thread_ = std::thread([this, memoFolder, indexFile, newest] {
         index_.load(indexFile, memoFolder);
         if (newest > 0) {
@@ -42,6 +53,7 @@ void FolderPrescan::drop()
     newest_.reset();
     whole_.reset();
     pageCount_ = 0;
+    indexLoaded_ = true;
 }
 
 FolderPrescan::Listing FolderPrescan::take(const QString& memoFolder, const QString& indexFile,
@@ -52,11 +64,13 @@ FolderPrescan::Listing FolderPrescan::take(const QString& memoFolder, const QStr
     if (!folder_.isEmpty() && folder_ == memoFolder && indexFile_ == indexFile) {
         listing.pageCount = pageCount_;
         listing.whole = newest_ == std::nullopt;
+        listing.indexLoaded = indexLoaded_;
         if (newest_)
             placeNewestMemos(*newest_, list);
         else
             list = std::move(*whole_);
-        index = std::move(index_);
+        if (indexLoaded_)
+            index = std::move(index_);
     }
     drop();
     return listing;

@@ -340,6 +340,7 @@ TfrmPirupoMemo::StartOutcome TfrmPirupoMemo::FormCreate()
     }
 
     state_.creationIndexFile = folders.dataFolder + QStringLiteral("created.idx");
+    state_.newestRecordFile = folders.dataFolder + QStringLiteral("newest.dat");
     // Asking for the tray can take a round trip over the session bus; without
     // a resident icon the answer changes nothing.
     const Settings& s = state_.settings;
@@ -355,7 +356,9 @@ TfrmPirupoMemo::StartOutcome TfrmPirupoMemo::FormCreate()
                               action != LaunchAction::Terminate;
     if (pageCount > 0 && (listing.whole || newestWillDo)) {
         state_.listWhole = listing.whole;
-        state_.watch.creationIndex().save(ops, state_.creationIndexFile);
+        // An index the listing never read is read with the whole list.
+        if (listing.indexLoaded)
+            state_.watch.creationIndex().save(ops, state_.creationIndexFile);
     } else {
         if (pageCount == 0)
             state_.watch.creationIndex().load(state_.creationIndexFile, s.memoFolder);

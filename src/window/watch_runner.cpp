@@ -1,12 +1,15 @@
 #include "window/watch_runner.h"
 
 #include "store/memo_file.h"
+#include "store/newest_record.h"
 #include "view/sheet_widgets.h"
 #include "window/pager.h"
 #include "window/sheet_column.h"
 
 #include <QFileInfo>
 #include <QTimer>
+
+#include <chrono>
 
 #include <utility>
 
@@ -104,8 +107,11 @@ bool WatchRunner::run(std::optional<int> savingOffset)
     const auto ask = [this](Prompt p) { return questions_.ask(p); };
     const changewatch::Plan plan = state_.watch.look(run, forSave, edited, state_.settings.memoFolder,
                                                      stack.memos(), stack.pageCount(), ask);
-    if (!plan.reload)
+    if (!plan.reload) {
+        if (plan.folderAsListed)
+            recordNewest(*plan.folderAsListed, plan.folderLookedAtSeconds);
         return !plan.deferred;
+    }
     if (!saveBeforeRescan(examined, plan.editedChanged, plan.discardEdited)) {
         // Reloading now would throw away text that exists only on its sheet.
         unsavedInRun_ = true;
@@ -139,6 +145,8 @@ void WatchRunner::reload(bool countListed)
     const changewatch::Place place =
         changewatch::placeAfterRescan(found, atBlank, t, stack.currentSlot(), pageCount);
     stack.relist(pageCount, place.position, place.currentSlot);
+    if (listedFolder_)
+        recordNewest(*listedFolder_, listedAtSeconds_);
     // The slider follows without a page change of its own.
     pager_.setRange(pageCount, place.position);
     if (!state_.settingsOpen())
@@ -204,12 +212,30 @@ bool WatchRunner::saveAsNewMemo(int offset)
     return true;
 }
 
+void WatchRunner::recordNewest(const filetimes::PathStamp& folderBefore, std::int64_t listedAtSeconds)
+{
+    // What the next start shows first, while nothing changes the folder. The
+    // record stands for a listing of the folder with the index kept on disk.
+    if (state_.settings.sortOrder != 1 || state_.watch.creationIndex().changed())
+        return;
+    store::recordNewestMemos(*state_.deps.fileOps, state_.newestRecordFile,
+                             state_.settings.memoFolder, folderBefore, listedAtSeconds,
+                             state_.creationIndexFile, state_.stack.memos(),
+                             state_.stack.pageCount(), newestShownAtStart);
+}
+
 int WatchRunner::relist()
 {
     CreationIndex& index = state_.watch.creationIndex();
     const QString& folder = state_.settings.memoFolder;
+    // Start-up may have shown the newest memos without reading the index;
+    // a file kept for another folder gives an empty index for this one.
     if (index.folder() != folder)
-        index.reset(folder);
+        index.load(state_.creationIndexFile, folder);
+    listedFolder_ = filetimes::pathStamp(folder);
+    listedAtSeconds_ = std::chrono::duration_cast<std::chrono::seconds>(
+                           std::chrono::system_clock::now().time_since_epoch())
+                           .count();
     const int pageCount = scanMemoFolder(folder, state_.stack.memos());
     settleCreationTimes(index, state_.stack.memos(), pageCount, QFileInfo(folder).isDir());
     index.save(*state_.deps.fileOps, state_.creationIndexFile);

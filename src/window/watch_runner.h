@@ -7,6 +7,7 @@
 
 #include <QObject>
 
+#include <cstdint>
 #include <optional>
 
 class QTimer;
@@ -67,6 +68,9 @@ private:
     bool saveBeforeRescan(int examined, bool examinedSettled, bool discardExamined);
     // `countListed`: the folder check takes the new count as seen.
     void reload(bool countListed = true);
+    // Keeps the newest memos of a list that matched the folder, as it stood
+    // before `listedAtSeconds`, for the next start.
+    void recordNewest(const filetimes::PathStamp& folderBefore, std::int64_t listedAtSeconds);
     // At the session's end nobody can answer: the edits become a new memo.
     bool saveAsNewMemo(int offset);
 
@@ -77,6 +81,9 @@ private:
     QWidget* window_;
     // A run could not save a sheet; it waits for a save of the user's.
     bool unsavedInRun_ = false;
+    // The folder as the last relist found it before listing, and when.
+    std::optional<filetimes::PathStamp> listedFolder_;
+    std::int64_t listedAtSeconds_ = 0;
     QTimer* timFileCheck_ = nullptr;
     QTimer* timIdleSave_ = nullptr;
 };

@@ -11,10 +11,10 @@ namespace window {
 
 void startStartupListing(store::FolderPrescan& prescan, const platform::AppFolders& folders)
 {
-    constexpr int newestShownAtStart = 2;
     prescan.start(app::memoFolderNamedIn(folders.dataFolder + QStringLiteral("info.dat"),
                                          folders.defaultMemoFolder),
-                  folders.dataFolder + QStringLiteral("created.idx"), newestShownAtStart);
+                  folders.dataFolder + QStringLiteral("created.idx"), newestShownAtStart,
+                  folders.dataFolder + QStringLiteral("newest.dat"));
 }
 
 void WindowState::saveCreationIndex()

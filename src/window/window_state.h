@@ -29,6 +29,7 @@ namespace window {
 // sheets above the blank sheet (where every start begins) show; the rest of
 // the list can wait for the first paint.
 void startStartupListing(store::FolderPrescan& prescan, const platform::AppFolders& folders);
+inline constexpr int newestShownAtStart = 2;
 
 struct MainWindowDeps {
     platform::Prompter* prompter = nullptr;
@@ -53,6 +54,8 @@ struct WindowState {
     view::SheetStack stack;
     changewatch::ChangeWatch watch;
     QString creationIndexFile;
+    // The newest memos kept for the next start (recordNewestMemos).
+    QString newestRecordFile;
     interaction::InteractionState interaction;
     // Start-up runs, then the program is ready, then the window has shown.
     enum class Phase { Starting, Ready, Shown };

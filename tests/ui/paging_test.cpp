@@ -2,6 +2,8 @@
 #include "support/window_fixture.h"
 #include "platform/cp932.h"
 #include "platform/single_instance.h"
+#include "store/creation_index.h"
+#include "store/newest_record.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QDeadlineTimer>
@@ -14,7 +16,10 @@
 #include <QWheelEvent>
 
 #include <array>
+#include <ctime>
+#include <fcntl.h>
 #include <memory>
+#include <sys/stat.h>
 
 using platform::Answer;
 using platform::FileOpError;
@@ -77,6 +82,48 @@ TEST_F(QuickStart, TheWholeListIsThereOnceTheWindowIsPainted)
         EXPECT_EQ(sheet("memMemo0")->toPlainText(), QStringLiteral("memo %1").arg(page));
     }
     EXPECT_EQ(labelText("labPage"), "4/7");
+}
+
+// A start after a session that left the folder still shows the newest memos
+// it kept, reading neither the folder nor the creation index; the whole list
+// that follows reads the index, keeping every memo's place.
+TEST_F(QuickStart, AStartFromTheKeptNewestMemosKeepsTheCreationIndex)
+{
+    writeSettings(3);
+    for (int i = 1; i <= 6; ++i)
+        writeFile(memo(name(i)), QStringLiteral("memo %1").arg(i).toLatin1());
+    // Memo 6 was copied in from an older folder: only the index keeps it first.
+    const QString indexFile = home.dataFolder() + QStringLiteral("created.idx");
+    store::CreationIndex index;
+    index.reset(home.memoFolder());
+    for (int i = 1; i <= 5; ++i)
+        index.settle(memo(name(i)), 1'000'000 + filetimes::LocalFileTime(i) * 10'000'000);
+    index.settle(memo(name(6)), 1000);
+    ASSERT_TRUE(index.save(fileOps, indexFile));
+    // The folder has been still for a minute.
+    struct timespec times[2] = {{0, UTIME_OMIT}, {std::time(nullptr) - 60, 0}};
+    ASSERT_EQ(utimensat(AT_FDCWD, QFile::encodeName(home.memoFolder()).constData(), times, 0), 0);
+    if (!filetimes::keepsExactFolderTimes(home.memoFolder()))
+        GTEST_SKIP() << "the temporary folder's file system keeps no exact folder times";
+
+    ASSERT_EQ(start(), TfrmPirupoMemo::StartOutcome::Running);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    QApplication::processEvents();
+    window.reset();
+    const QByteArray kept = readFile(indexFile);
+    ASSERT_TRUE(store::readNewestRecord(home.dataFolder() + QStringLiteral("newest.dat"),
+                                        home.memoFolder(), indexFile, 2));
+
+    window = std::make_unique<TfrmPirupoMemo>(deps());
+    ASSERT_EQ(window->FormCreate(), TfrmPirupoMemo::StartOutcome::Running);
+    EXPECT_EQ(window->pageCount(), 7);
+    EXPECT_EQ(sheet("memMemoM1")->toPlainText(), "memo 5");
+    EXPECT_EQ(sheet("memMemoM2")->toPlainText(), "memo 4");
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    QApplication::processEvents();
+    slider()->setValue(1);
+    EXPECT_EQ(sheet("memMemo0")->toPlainText(), "memo 6");
+    EXPECT_EQ(readFile(indexFile), kept);
 }
 
 // The slider moved by code (an assistive tool, say) rather than by a key.

@@ -366,6 +366,13 @@ TEST(CreationIndex, SurvivesARestartForItsOwnFolderOnly)
     other.load(file, QStringLiteral("/elsewhere/"));
     EXPECT_EQ(other.size(), 0);
     EXPECT_EQ(other.folder(), QStringLiteral("/elsewhere/"));
+
+    // One never loaded nor given a folder never writes over the kept one.
+    CreationIndex unread;
+    unread.settle(QStringLiteral("/memos/b.txt"), 9);
+    EXPECT_FALSE(unread.save(realFileOps(), file));
+    again.load(file, QStringLiteral("/memos/"));
+    EXPECT_EQ(again.size(), 2);
 }
 
 // An index file edited or cut short by hand: what can be read of it is kept.

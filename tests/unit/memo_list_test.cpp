@@ -4,10 +4,12 @@
 #include "store/change_watch.h"
 #include "store/memo_list.h"
 #include "store/newest_memos.h"
+#include "store/newest_record.h"
 #include "support/memo_list_reference.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSet>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -21,7 +23,9 @@
 #include <algorithm>
 #include <cstdlib>
 #include <ctime>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -1215,4 +1219,173 @@ TEST(NewestMemos, GoAtTheEndOfAnOtherwiseEmptyList)
     }
     EXPECT_EQ(list[5].created, 3u);
     EXPECT_TRUE(list.isBlank(3, 6));
+}
+
+// ---------------------------------------------------------------- newest memos kept for the next start
+
+namespace {
+
+// A folder of memos, its index on disk, and the list a whole listing makes,
+// sorted by creation, with the folder still for a minute before it.
+struct RecordedFolder {
+    QTemporaryDir dir;
+    QTemporaryDir data;
+    QString folder = folderOf(dir);
+    QString indexFile = folderOf(data) + QStringLiteral("created.idx");
+    QString recordFile = folderOf(data) + QStringLiteral("newest.dat");
+    std::unique_ptr<MemoList> list = std::make_unique<MemoList>();
+    int pageCount = 1;
+    std::optional<filetimes::PathStamp> stamp;
+    std::int64_t listedAt = 0;
+
+    explicit RecordedFolder(int memos = 5)
+    {
+        makeMemos(folder, memos);
+        // Files made together may share a birth time: the index tells them
+        // apart, and keeps the place of the last one, copied in later.
+        CreationIndex index;
+        index.reset(folder);
+        for (int i = 0; i + 1 < memos; ++i)
+            index.settle(folder + memoName(i), 1'000'000 + LocalFileTime(i) * 10'000'000);
+        index.settle(folder + memoName(memos - 1), 1000);
+        index.save(realFileOps(), indexFile);
+        list_(index);
+    }
+    void list_(CreationIndex index)
+    {
+        listedAt = std::time(nullptr);
+        setModified(folder, listedAt - 60);
+        stamp = filetimes::pathStamp(folder);
+        pageCount = scanMemoFolder(folder, *list);
+        settleCreationTimes(index, *list, pageCount, true);
+        sortMemoList(*list, pageCount, 1);
+    }
+    bool record(int kept = 2)
+    {
+        return store::recordNewestMemos(realFileOps(), recordFile, folder, *stamp, listedAt,
+                                        indexFile, *list, pageCount, kept);
+    }
+    std::optional<store::NewestMemos> read(int wanted = 2) const
+    {
+        return store::readNewestRecord(recordFile, folder, indexFile, wanted);
+    }
+};
+
+struct RecordChange {
+    const char* name;
+    std::function<void(RecordedFolder&)> change;
+};
+
+class NewestRecordChanged : public testing::TestWithParam<RecordChange> {};
+
+} // namespace
+
+TEST(NewestRecord, GivesTheWholeListingsNewestMemosWithTheirTimesReadAgain)
+{
+    RecordedFolder f;
+    if (!filetimes::keepsExactFolderTimes(f.folder))
+        GTEST_SKIP() << "the temporary folder's file system keeps no exact folder times";
+    ASSERT_TRUE(f.record());
+    // A memo rewritten in place keeps its place; its new time shows.
+    const QString newest = (*f.list)[f.pageCount - 1].path;
+    setModified(newest, f.listedAt + 30);
+    const auto got = f.read();
+    ASSERT_TRUE(got.has_value());
+    EXPECT_EQ(got->pageCount, 6);
+    ASSERT_EQ(got->entries.size(), 2u);
+    for (int k = 0; k < 2; ++k) {
+        const MemoEntry& want = (*f.list)[f.pageCount - 2 + k];
+        EXPECT_EQ(got->entries[k].path, want.path) << k;
+        EXPECT_EQ(got->entries[k].created, want.created) << k;
+        EXPECT_EQ(got->entries[k].birth, want.birth) << k;
+    }
+    EXPECT_EQ(got->entries[1].path, f.folder + memoName(3));   // the copied one is the oldest
+    LocalFileTime created = 0, updated = 0;
+    ASSERT_TRUE(readMemoTimes(newest, created, updated));
+    EXPECT_EQ(got->entries[1].updated, updated);
+    EXPECT_EQ(f.read(1)->entries.size(), 1u);
+
+    // The prescan shows them without a thread, and leaves the index unread.
+    FolderPrescan prescan;
+    prescan.start(f.folder, f.indexFile, 2, f.recordFile);
+    MemoList taken;
+    CreationIndex index;
+    const FolderPrescan::Listing listing = prescan.take(f.folder, f.indexFile, taken, index);
+    EXPECT_EQ(listing.pageCount, 6);
+    EXPECT_FALSE(listing.whole);
+    EXPECT_FALSE(listing.indexLoaded);
+    EXPECT_EQ(taken[5].path, newest);
+    EXPECT_TRUE(index.folder().isEmpty());
+}
+
+// Whatever another program or the index did since, the record is no longer used.
+TEST_P(NewestRecordChanged, IsNotUsed)
+{
+    RecordedFolder f;
+    if (!filetimes::keepsExactFolderTimes(f.folder))
+        GTEST_SKIP() << "the temporary folder's file system keeps no exact folder times";
+    ASSERT_TRUE(f.record());
+    ASSERT_TRUE(f.read().has_value());
+    GetParam().change(f);
+    EXPECT_FALSE(f.read().has_value());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, NewestRecordChanged,
+    testing::Values(
+        RecordChange{"memo_added", [](RecordedFolder& f) { writeFile(f.folder + QStringLiteral("new.txt")); }},
+        RecordChange{"memo_removed", [](RecordedFolder& f) { QFile::remove(f.folder + memoName(0)); }},
+        RecordChange{"memo_renamed",
+                     [](RecordedFolder& f) { QFile::rename(f.folder + memoName(0), f.folder + QStringLiteral("a.txt")); }},
+        RecordChange{"newest_replaced_by_rename",
+                     [](RecordedFolder& f) {
+                         writeFile(f.folder + QStringLiteral("swap.tmp"), "new");
+                         ASSERT_EQ(::rename(QFile::encodeName(f.folder + QStringLiteral("swap.tmp")).constData(),
+                                            QFile::encodeName(f.folder + memoName(2)).constData()), 0);
+                     }},
+        RecordChange{"folder_time_set_back",
+                     [](RecordedFolder& f) { setModified(f.folder, f.stamp->modifiedSeconds, f.stamp->modifiedNanoseconds); }},
+        RecordChange{"index_saved_anew",
+                     [](RecordedFolder& f) {
+                         CreationIndex index;
+                         index.load(f.indexFile, f.folder);
+                         index.settle(f.folder + memoName(1), 500);
+                         index.save(realFileOps(), f.indexFile);
+                     }},
+        RecordChange{"index_removed", [](RecordedFolder& f) { QFile::remove(f.indexFile); }},
+        RecordChange{"record_cut_short",
+                     [](RecordedFolder& f) { QFile(f.recordFile).resize(QFileInfo(f.recordFile).size() - 5); }},
+        RecordChange{"record_of_another_folder",
+                     [](RecordedFolder& f) {
+                         QFile file(f.recordFile);
+                         ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+                         QByteArray bytes = file.readAll();
+                         file.close();
+                         bytes.replace(f.folder.toUtf8(), (f.folder + QStringLiteral("x/")).toUtf8());
+                         writeFile(f.recordFile, bytes);
+                     }}),
+    caseName<RecordChange>);
+
+TEST(NewestRecord, IsKeptOnlyFromAFolderStillBeforeTheListingAndSinceWithoutTies)
+{
+    RecordedFolder f;
+    if (!filetimes::keepsExactFolderTimes(f.folder))
+        GTEST_SKIP() << "the temporary folder's file system keeps no exact folder times";
+    // Changed in the same second as the listing began: a change right after
+    // it could leave the folder's times as they were.
+    setModified(f.folder, f.listedAt);
+    const auto recent = filetimes::pathStamp(f.folder);
+    ASSERT_TRUE(recent.has_value());
+    EXPECT_FALSE(store::recordNewestMemos(realFileOps(), f.recordFile, f.folder, *recent,
+                                          f.listedAt, f.indexFile, *f.list, f.pageCount, 2));
+    // Changed after the stamp was taken.
+    writeFile(f.folder + QStringLiteral("late.txt"));
+    EXPECT_FALSE(f.record());
+    EXPECT_FALSE(QFileInfo::exists(f.recordFile));
+
+    // Equal creation times among the newest and the one before them.
+    RecordedFolder tied;
+    (*tied.list)[tied.pageCount - 3].created = (*tied.list)[tied.pageCount - 2].created;
+    EXPECT_FALSE(tied.record());
+    EXPECT_TRUE(tied.record(1));
 }

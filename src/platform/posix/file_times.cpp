@@ -17,6 +17,7 @@
 #include <string>
 #include <string_view>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <vector>
 
 namespace filetimes {
@@ -288,6 +289,40 @@ bool FolderListing::readTimes(LocalFileTime& created, LocalFileTime& updated,
     };
     return statTimes(dirfd(state_->dir), state_->cName(*state_->current),
                      state_->nameOf(*state_->current), toLocal, created, updated, size);
+}
+
+std::optional<PathStamp> pathStamp(const QString& path)
+{
+    struct statx sx {};
+    if (statx(AT_FDCWD, QFile::encodeName(path).constData(), AT_STATX_SYNC_AS_STAT,
+              STATX_INO | STATX_SIZE | STATX_MTIME | STATX_CTIME, &sx) != 0)
+        return std::nullopt;
+    PathStamp stamp;
+    stamp.device = (std::uint64_t{sx.stx_dev_major} << 32) | sx.stx_dev_minor;
+    stamp.inode = sx.stx_ino;
+    stamp.size = static_cast<std::int64_t>(sx.stx_size);
+    stamp.modifiedSeconds = sx.stx_mtime.tv_sec;
+    stamp.modifiedNanoseconds = sx.stx_mtime.tv_nsec;
+    stamp.changedSeconds = sx.stx_ctime.tv_sec;
+    stamp.changedNanoseconds = sx.stx_ctime.tv_nsec;
+    return stamp;
+}
+
+bool keepsExactFolderTimes(const QString& folder)
+{
+    struct statfs fs {};
+    if (statfs(QFile::encodeName(folder).constData(), &fs) != 0)
+        return false;
+    switch (static_cast<unsigned long>(fs.f_type)) {
+    case 0xEF53UL:       // ext2, ext3, ext4
+    case 0x58465342UL:   // xfs
+    case 0x9123683EUL:   // btrfs
+    case 0xF2F52010UL:   // f2fs
+    case 0x01021994UL:   // tmpfs
+        return true;
+    default:
+        return false;
+    }
 }
 
 bool alignUpdatedToCreated(const QString& path)
