@@ -3,6 +3,7 @@
 #include "support/window_fixture.h"
 #include "platform/cp932.h"
 #include "view/sheet_widgets.h"
+#include "store/newest_record.h"
 
 #include <QDir>
 #include <QFile>
@@ -14,6 +15,7 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include <ctime>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -230,6 +232,41 @@ TEST_F(Watch, AMemoDeletedOutsideGivesItsPlaceToTheNextOrTheBlankSheet)
     ASSERT_TRUE(QFile::remove(memo(nameA)));
     tick();
     EXPECT_EQ(labelText("labPage"), "1/1");
+}
+
+// The newest memos are kept for the next start once the folder has been
+// still for a moment and a tick found every file as listed.
+TEST_F(Watch, AStillFolderKeepsItsNewestMemosForTheNextStart)
+{
+    writeSettings(1);
+    writeMemo(nameA, "alpha");
+    writeMemo(nameB, "beta");
+    ASSERT_EQ(start(), TfrmPirupoMemo::StartOutcome::Running);
+    if (!filetimes::keepsExactFolderTimes(home.memoFolder()))
+        GTEST_SKIP() << "the temporary folder's file system keeps no exact folder times";
+    tick();
+    type("memMemo0", "gamma");   // a new memo on the blank sheet
+    ASSERT_EQ(window->pageCount(), 4);
+    QStringList names = QDir(home.memoFolder()).entryList(QDir::Files);
+    names.removeAll(QLatin1String(nameA));
+    names.removeAll(QLatin1String(nameB));
+    ASSERT_EQ(names.size(), 1);
+    const QString record = home.dataFolder() + QStringLiteral("newest.dat");
+    const QString indexFile = home.dataFolder() + QStringLiteral("created.idx");
+    const auto kept = [&] {
+        return store::readNewestRecord(record, home.memoFolder(), indexFile, 2);
+    };
+    tick();
+    EXPECT_FALSE(kept().has_value());   // changed a moment ago
+
+    setModified(home.memoFolder(), std::time(nullptr) - 60);
+    tick();
+    const auto newest = kept();
+    ASSERT_TRUE(newest.has_value());
+    EXPECT_EQ(newest->pageCount, 4);
+    ASSERT_EQ(newest->entries.size(), 2u);
+    EXPECT_EQ(newest->entries[0].path, memo(nameB));
+    EXPECT_EQ(newest->entries[1].path, memo(names.first()));
 }
 
 TEST_F(Watch, TheFirstTickAfterStartUpRescansAndFocusesTheCurrentSheet)
