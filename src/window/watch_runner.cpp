@@ -216,7 +216,8 @@ void WatchRunner::recordNewest(const filetimes::PathStamp& folderBefore, std::in
 {
     // What the next start shows first, while nothing changes the folder. The
     // record stands for a listing of the folder with the index kept on disk.
-    if (state_.settings.sortOrder != 1 || state_.watch.creationIndex().changed())
+    if (!state_.listWhole || state_.settings.sortOrder != 1 ||
+        state_.watch.creationIndex().changed())
         return;
     store::recordNewestMemos(*state_.deps.fileOps, state_.newestRecordFile,
                              state_.settings.memoFolder, folderBefore, listedAtSeconds,
