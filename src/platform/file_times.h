@@ -32,6 +32,8 @@ struct PathStamp {
 };
 // Nothing when the path cannot be examined.
 std::optional<PathStamp> pathStamp(const QString& path);
+// The wall clock as the file system stamps with it: seconds since 1970.
+std::int64_t wallClockSeconds();
 // Whether the file system holding `folder` keeps its folders' times itself,
 // to the nanosecond, as local disk file systems do; not network or user-space
 // ones, whose times a server or a driver may cache or round.

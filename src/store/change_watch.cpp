@@ -6,7 +6,6 @@
 #include <QFileInfo>
 
 #include <algorithm>
-#include <chrono>
 
 using filetimes::LocalFileTime;
 using platform::Answer;
@@ -216,9 +215,7 @@ Plan ChangeWatch::look(const RunState& state, bool forSave, const MemoEntry& edi
         resolution = settle(edited, ask);
     // After any question: the folder as it is now.
     const std::optional<filetimes::PathStamp> before = filetimes::pathStamp(memoFolder);
-    const std::int64_t lookedAt = std::chrono::duration_cast<std::chrono::seconds>(
-                                      std::chrono::system_clock::now().time_since_epoch())
-                                      .count();
+    const std::int64_t lookedAt = filetimes::wallClockSeconds();
     const MemoFolderCheck::Outcome folder = folderCheck_.check(memoFolder, list, pageCount, &index_);
     Plan plan = planRun(resolution, folder);
     if (folder == MemoFolderCheck::Outcome::Unchanged) {

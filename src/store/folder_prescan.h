@@ -41,8 +41,8 @@ public:
     };
     // When the listing was of `memoFolder` with the index in `indexFile` and
     // is still good to use, moves it into `list` (the newest memos alone at
-    // its end, every other entry empty) and, when it was loaded, `index`. Waits for it first;
-    // gives it only once.
+    // its end, every other entry empty) and, when it was loaded, `index`.
+    // Waits for it first; gives it only once.
     Listing take(const QString& memoFolder, const QString& indexFile, MemoList& list,
                  CreationIndex& index);
     // The folder may have changed since it was listed.

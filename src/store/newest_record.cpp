@@ -111,7 +111,8 @@ std::optional<NewestMemos> readNewestRecord(const QString& recordFile, const QSt
 
 bool recordNewestMemos(FileOps& ops, const QString& recordFile, const QString& memoFolder,
                        const PathStamp& folderBefore, std::int64_t listedAtSeconds,
-                       const QString& indexFile, const MemoList& list, int pageCount, int kept)
+                       const QString& indexFile, const MemoList& list, int pageCount, int kept,
+                       QByteArray* known)
 {
     // A change in the same tick of the file system's clock as the last one
     // before the listing would leave the folder's times as they were.
@@ -139,9 +140,14 @@ bool recordNewestMemos(FileOps& ops, const QString& recordFile, const QString& m
         bytes += QByteArray::number(e.created) + '\t' + QByteArray::number(e.birth) + '\t' +
                  name.toUtf8() + '\n';
     }
-    QByteArray before;
-    if (platform::readRegularFile(recordFile, before) && before == bytes)
+    if (known && *known == bytes)
         return true;
+    QByteArray before;
+    if (platform::readRegularFile(recordFile, before) && before == bytes) {
+        if (known)
+            *known = bytes;
+        return true;
+    }
     // Only a hint, checked at every use: a record lost to a crash is only
     // a start that lists the folder, so it is not synced.
     const QString fresh = recordFile + QStringLiteral(".new");
@@ -154,6 +160,8 @@ bool recordNewestMemos(FileOps& ops, const QString& recordFile, const QString& m
         ops.remove(fresh);
         return false;
     }
+    if (known)
+        *known = bytes;
     return true;
 }
 

@@ -10,6 +10,7 @@
 #include "store/memo_list.h"
 #include "store/newest_memos.h"
 
+#include <QByteArray>
 #include <QString>
 
 #include <cstdint>
@@ -31,9 +32,13 @@ std::optional<NewestMemos> readNewestRecord(const QString& recordFile, const QSt
 // when the folder changed since, or changed so shortly before the listing
 // that a change just after it could carry the same time; writes only when the
 // record differs from the one kept. True when the kept record now holds it.
+// `known`, when given, is the record as a call before found or wrote it: an
+// equal one needs no look at the file (once a second, from the change watch);
+// a record removed meanwhile is written again with the next change.
 bool recordNewestMemos(platform::FileOps& ops, const QString& recordFile,
                        const QString& memoFolder, const filetimes::PathStamp& folderBefore,
                        std::int64_t listedAtSeconds, const QString& indexFile,
-                       const MemoList& list, int pageCount, int kept);
+                       const MemoList& list, int pageCount, int kept,
+                       QByteArray* known = nullptr);
 
 } // namespace store

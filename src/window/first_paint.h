@@ -3,8 +3,8 @@
 // included. The paint and the flush both happen inside the delivery of the
 // event that syncs the backing store (the window's Expose or an UpdateRequest);
 // that event is delivered from here, so the call follows once all of it has
-// returned, before any other event. The start-up benchmark's log line comes from here on both of its
-// sides, so both are timed alike.
+// returned, before any other event. The start-up benchmark's log line comes
+// from here on both of its sides, so both are timed alike.
 
 #include <QEvent>
 #include <QFile>

@@ -121,7 +121,7 @@ int run(PirupoApplication& app, const CommandLineRequest& request, FolderPrescan
         // resume, and no folders or sample memos to make behind their back.
         const AppFolders layout = folderLayout(platform->osMajorVersion(), exeFolder,
                                                platform->appDataFolder(), platform->documentsFolder());
-        if (!QFileInfo::exists(layout.dataFolder + QStringLiteral("info.dat")))
+        if (!QFileInfo::exists(window::settingsFileIn(layout)))
             return 0;
     }
 
@@ -161,7 +161,7 @@ int run(PirupoApplication& app, const CommandLineRequest& request, FolderPrescan
     // A new user's log-on start is on, as the settings' default has it. From
     // then on the entry is the user's and the desktop's: the settings panel
     // shows it and changes it only when the user changes the box.
-    if (manualStart && !QFileInfo::exists(deps.folders.dataFolder + QStringLiteral("info.dat")))
+    if (manualStart && !QFileInfo::exists(window::settingsFileIn(deps.folders)))
         syncLogOnStart(true);
     deps.prescan = &prescan;
     deps.printModuleFolders = {exeFolder,

@@ -298,7 +298,7 @@ TfrmPirupoMemo::StartOutcome TfrmPirupoMemo::FormCreate()
     const AppFolders& folders = state_.deps.folders;
     FileOps& ops = *state_.deps.fileOps;
 
-    settingsFile_ = folders.dataFolder + QStringLiteral("info.dat");
+    settingsFile_ = settingsFileIn(folders);
     if (!memoFolderFits(folders.defaultMemoFolder)) {
         questions_.ask(Prompt::MemoFolderTooLong,
                        {QDir::toNativeSeparators(folders.defaultMemoFolder)});
@@ -339,8 +339,8 @@ TfrmPirupoMemo::StartOutcome TfrmPirupoMemo::FormCreate()
         questions_.ask(Prompt::KeptTextsBack, {names.join(QStringLiteral("\r\n"))});
     }
 
-    state_.creationIndexFile = folders.dataFolder + QStringLiteral("created.idx");
-    state_.newestRecordFile = folders.dataFolder + QStringLiteral("newest.dat");
+    state_.creationIndexFile = creationIndexFileIn(folders);
+    state_.newestRecordFile = newestRecordFileIn(folders);
     // Asking for the tray can take a round trip over the session bus; without
     // a resident icon the answer changes nothing.
     const Settings& s = state_.settings;

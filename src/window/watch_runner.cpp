@@ -9,8 +9,6 @@
 #include <QFileInfo>
 #include <QTimer>
 
-#include <chrono>
-
 #include <utility>
 
 using platform::Prompt;
@@ -222,7 +220,7 @@ void WatchRunner::recordNewest(const filetimes::PathStamp& folderBefore, std::in
     store::recordNewestMemos(*state_.deps.fileOps, state_.newestRecordFile,
                              state_.settings.memoFolder, folderBefore, listedAtSeconds,
                              state_.creationIndexFile, state_.stack.memos(),
-                             state_.stack.pageCount(), newestShownAtStart);
+                             state_.stack.pageCount(), newestShownAtStart, &keptRecord_);
 }
 
 int WatchRunner::relist()
@@ -234,9 +232,7 @@ int WatchRunner::relist()
     if (index.folder() != folder)
         index.load(state_.creationIndexFile, folder);
     listedFolder_ = filetimes::pathStamp(folder);
-    listedAtSeconds_ = std::chrono::duration_cast<std::chrono::seconds>(
-                           std::chrono::system_clock::now().time_since_epoch())
-                           .count();
+    listedAtSeconds_ = filetimes::wallClockSeconds();
     const int pageCount = scanMemoFolder(folder, state_.stack.memos());
     settleCreationTimes(index, state_.stack.memos(), pageCount, QFileInfo(folder).isDir());
     index.save(*state_.deps.fileOps, state_.creationIndexFile);

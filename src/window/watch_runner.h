@@ -5,6 +5,7 @@
 
 #include "window/window_state.h"
 
+#include <QByteArray>
 #include <QObject>
 
 #include <cstdint>
@@ -84,6 +85,8 @@ private:
     // The folder as the last relist found it before listing, and when.
     std::optional<filetimes::PathStamp> listedFolder_;
     std::int64_t listedAtSeconds_ = 0;
+    // The newest memos' record as this session last found or wrote it.
+    QByteArray keptRecord_;
     QTimer* timFileCheck_ = nullptr;
     QTimer* timIdleSave_ = nullptr;
 };

@@ -11,10 +11,8 @@ namespace window {
 
 void startStartupListing(store::FolderPrescan& prescan, const platform::AppFolders& folders)
 {
-    prescan.start(app::memoFolderNamedIn(folders.dataFolder + QStringLiteral("info.dat"),
-                                         folders.defaultMemoFolder),
-                  folders.dataFolder + QStringLiteral("created.idx"), newestShownAtStart,
-                  folders.dataFolder + QStringLiteral("newest.dat"));
+    prescan.start(app::memoFolderNamedIn(settingsFileIn(folders), folders.defaultMemoFolder),
+                  creationIndexFileIn(folders), newestShownAtStart, newestRecordFileIn(folders));
 }
 
 void WindowState::saveCreationIndex()

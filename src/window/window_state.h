@@ -31,6 +31,20 @@ namespace window {
 void startStartupListing(store::FolderPrescan& prescan, const platform::AppFolders& folders);
 inline constexpr int newestShownAtStart = 2;
 
+// The program's own files in the data folder.
+inline QString settingsFileIn(const platform::AppFolders& folders)
+{
+    return folders.dataFolder + QStringLiteral("info.dat");
+}
+inline QString creationIndexFileIn(const platform::AppFolders& folders)
+{
+    return folders.dataFolder + QStringLiteral("created.idx");
+}
+inline QString newestRecordFileIn(const platform::AppFolders& folders)
+{
+    return folders.dataFolder + QStringLiteral("newest.dat");
+}
+
 struct MainWindowDeps {
     platform::Prompter* prompter = nullptr;
     const platform::Clock* clock = nullptr;

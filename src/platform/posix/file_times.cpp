@@ -7,6 +7,7 @@
 #include <QTimeZone>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <cstring>
 #include <ctime>
@@ -306,6 +307,13 @@ std::optional<PathStamp> pathStamp(const QString& path)
     stamp.changedSeconds = sx.stx_ctime.tv_sec;
     stamp.changedNanoseconds = sx.stx_ctime.tv_nsec;
     return stamp;
+}
+
+std::int64_t wallClockSeconds()
+{
+    return std::chrono::duration_cast<std::chrono::seconds>(
+               std::chrono::system_clock::now().time_since_epoch())
+        .count();
 }
 
 bool keepsExactFolderTimes(const QString& folder)
